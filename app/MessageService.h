@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace tarnwick {
+
+enum class TMsgIcon { None, Information, Warning, Error, Question };
+enum TMsgButtons : unsigned { mbOk = 1, mbYes = 2, mbNo = 4, mbCancel = 8 };
+enum class TMsgResult { Ok, Yes, No, Cancel };
+
+// Every modal message of the program goes through this interface, so that the
+// logic never touches a widget and tests can answer the questions.
+class TMessageService {
+public:
+    virtual ~TMessageService() = default;
+    virtual TMsgResult Show(const std::string& caption, const std::string& text, TMsgIcon icon,
+                            unsigned buttons) = 0;
+};
+
+// The installed service; without one, messages go to standard error and the
+// answer is the last button offered (No of Yes/No, Cancel of OK/Cancel).
+TMessageService& MessageService();
+void SetMessageService(TMessageService* service);
+
+} // namespace tarnwick

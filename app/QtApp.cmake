@@ -1,0 +1,25 @@
+# The Qt program: widgets and skin in a library the tests link, plus the executable.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core)
+
+add_library(tarnwick_app_ui STATIC
+    QtDispatcher.cpp
+    QtDispatcher.h
+    QtMessageService.cpp
+    QtMessageService.h
+    TarnwickApplication.cpp
+    TarnwickApplication.h
+    WinCover.cpp
+    WinCover.h
+    WinMain.cpp
+    WinMain.h
+    ${CMAKE_SOURCE_DIR}/ui/tarnwick.qrc
+)
+set_target_properties(tarnwick_app_ui PROPERTIES AUTOMOC ON AUTORCC ON)
+target_include_directories(tarnwick_app_ui PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(tarnwick_app_ui PUBLIC tarnwick_app_core Qt6::Widgets Qt6::Gui Qt6::Core)
+
+add_executable(tarnwick main.cpp)
+set_target_properties(tarnwick PROPERTIES AUTOMOC ON AUTORCC ON)
+target_link_libraries(tarnwick PRIVATE tarnwick_app_ui)
+
+install(TARGETS tarnwick)

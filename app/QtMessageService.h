@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/MessageService.h"
+
+namespace tarnwick {
+
+// The program's messages as modal Qt message boxes over the active window.
+class TQtMessageService : public TMessageService {
+public:
+    TMsgResult Show(const std::string& caption, const std::string& text, TMsgIcon icon,
+                    unsigned buttons) override;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,45 @@
+#include "app/ErrorReporter.h"
+#include "app/MessageService.h"
+#include "app/QtDispatcher.h"
+#include "app/QtMessageService.h"
+#include "app/TarnwickApplication.h"
+#include "app/WinCover.h"
+#include "app/WinMain.h"
+#include "engine/EngineRuntime.h"
+#include "engine/MainThreadDispatcher.h"
+
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    using namespace tarnwick;
+
+    TEngineRuntime runtime;
+    TTarnwickApplication app(argc, argv);
+    TQtMessageService messages;
+    TQtDispatcher dispatcher;
+    SetMessageService(&messages);
+    SetMainThreadDispatcher(&dispatcher);
+
+    const QString title = QStringLiteral("Tarnwick");
+    QGuiApplication::setApplicationName(title);
+    QGuiApplication::setWindowIcon(TTarnwickApplication::AppIcon());
+    app.setStyleSheet(TTarnwickApplication::StyleSheet());
+
+    int result = 1;
+    try {
+        TfrmMain frmMain;
+        TfrmCover frmCover(&frmMain);
+        frmCover.show();
+        frmCover.repaint();
+        frmMain.show();
+        result = app.exec();
+    } catch (...) {
+        // Only the windows' construction runs outside the event loop's guard.
+        ReportException(std::current_exception(), title.toStdString(), MessageService());
+    }
+
+    SetMainThreadDispatcher(nullptr);
+    SetMessageService(nullptr);
+    return result;
+}

@@ -1,0 +1,163 @@
+#include "engine/TextRoutines.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <string_view>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/avutil.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+namespace tarnwick {
+
+namespace {
+
+// Library codes of this generation and the meanings the texts were written for.
+const char* KnownErrorText(int code)
+{
+    switch (code) {
+    case AVERROR_PATCHWELCOME:
+        return "Not yet implemented in FFmpeg";
+    case AVERROR(EPROTONOSUPPORT):
+    case AVERROR_PROTOCOL_NOT_FOUND:
+        return "Unsupported network protocol";
+    case AVERROR(EILSEQ):
+    case AVERROR_DEMUXER_NOT_FOUND:
+        return "Unknown format";
+    case AVERROR(EDOM):
+        return "Number syntax expected in filename";
+    case AVERROR(EPIPE):
+    case AVERROR_EOF:
+        return "End of file";
+    case AVERROR(EINVAL):
+    case AVERROR_INVALIDDATA:
+        return "Invalid data found when processing input";
+    case AVERROR(ENOMEM):
+        return "Not enough memory";
+    case AVERROR(EIO):
+        return "I/O error";
+    case AVERROR(ENOENT):
+        return "No such file or directory";
+    default:
+        return nullptr;
+    }
+}
+
+std::string TrimmedBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool IsPrintableTag(unsigned tag)
+{
+    for (int i = 0; i < 4; ++i) {
+        const unsigned c = (tag >> (8 * i)) & 0xFF;
+        if (c < 32 || c > 126)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string FormatText(const char* format, ...)
+{
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string ErrorText(const std::string& name, int code)
+{
+    const char* text = KnownErrorText(code);
+    return name + ": " + (text ? std::string(text) : FormatText("Error number %d occurred", code));
+}
+
+std::string DurationText(int64_t microseconds)
+{
+    if (microseconds == AV_NOPTS_VALUE)
+        return "N/A";
+    const int64_t seconds = microseconds / 1000000;
+    const int64_t hours = seconds / 60 / 60;
+    const int64_t minutes = seconds / 60 % 60;
+    const int64_t milliseconds = microseconds % 1000000 * 1000 / 1000000;
+    return FormatText("%.2lld:%.2lld:%.2lld.%.3lld", static_cast<long long>(hours), static_cast<long long>(minutes),
+                  static_cast<long long>(seconds % 60), static_cast<long long>(milliseconds));
+}
+
+std::string FileSizeText(int64_t bytes)
+{
+    constexpr double KB = 1024.0, MB = 1048576.0, GB = 1073741824.0;
+    if (bytes <= 1024)
+        return FormatText("%lld Byte", static_cast<long long>(bytes));
+    if (bytes <= 1048576)
+        return FormatText("%.2f KB", static_cast<double>(bytes) / KB);
+    if (bytes <= 1073741824)
+        return FormatText("%.2f MB", static_cast<double>(bytes) / MB);
+    return FormatText("%.2f GB", static_cast<double>(bytes) / GB);
+}
+
+std::string MetadataValue(const AVDictionary* metadata, const std::string& key, const std::string& defaultValue)
+{
+    const AVDictionaryEntry* entry = av_dict_get(metadata, key.c_str(), nullptr, 0);
+    return entry ? std::string(entry->value) : defaultValue;
+}
+
+std::string CodecDescription(const AVCodecContext* context, bool encoderSide)
+{
+    const AVCodec* codec =
+        encoderSide ? avcodec_find_encoder(context->codec_id) : avcodec_find_decoder(context->codec_id);
+    if (codec) {
+        const std::string longName = TrimmedBlanks(codec->long_name ? codec->long_name : "");
+        return longName.empty() ? std::string(codec->name) : std::string(codec->name) + "(" + longName + ")";
+    }
+    if (context->codec_id == AV_CODEC_ID_MPEG2TS)
+        return "mpeg2ts";
+    // The library knows the codec by name even where this build has no coder for it.
+    if (const AVCodecDescriptor* descriptor = avcodec_descriptor_get(context->codec_id))
+        return TrimmedBlanks(descriptor->name);
+    const unsigned tag = context->codec_tag;
+    if (IsPrintableTag(tag))
+        return FormatText("%c%c%c%c / 0x%04X", tag & 0xFF, (tag >> 8) & 0xFF, (tag >> 16) & 0xFF, (tag >> 24) & 0xFF,
+                      tag);
+    return FormatText("0x%04x", tag);
+}
+
+std::string MediaTypeName(int mediaType)
+{
+    switch (mediaType) {
+    case AVMEDIA_TYPE_VIDEO:
+        return "Video";
+    case AVMEDIA_TYPE_AUDIO:
+        return "Audio";
+    case AVMEDIA_TYPE_DATA:
+        return "Data";
+    case AVMEDIA_TYPE_SUBTITLE:
+        return "Subtitle";
+    case AVMEDIA_TYPE_ATTACHMENT:
+        return "Attachment";
+    default:
+        return "Unknown";
+    }
+}
+
+std::string FormatTimeHMS(int64_t seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    return FormatText("%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs the Debian 12 packages Tarnwick needs to build, run and test.
+# Quick when everything is already there: only missing packages are fetched.
+set -eu
+
+PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
+qt6-base-dev qt6-qpa-plugins libgl-dev
+libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
+libsdl2-dev libturbojpeg0-dev libopencore-amrnb-dev ffmpeg"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+else
+    echo "Missing packages:$missing; run this script as root or install sudo." >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

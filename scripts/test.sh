@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs what is missing, then builds and runs every test twice: a debug
+# build with warnings as errors, and a build with the address and
+# undefined-behaviour sanitizers.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+./scripts/build.sh debug
+ctest --test-dir build/debug --output-on-failure -j2
+
+./scripts/build.sh asan
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build/asan --output-on-failure -j2

@@ -1,0 +1,130 @@
+#include "UiTestSupport.h"
+
+#include "app/GlobalUnit.h"
+#include "app/WinMain.h"
+#include "catalogue/IniFile.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace tarnwick::test {
+namespace {
+
+using MainWindowTest = TUiTest;
+
+template <typename T>
+T* Control(const QWidget& window, const char* name)
+{
+    T* control = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, target->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(MainWindowTest, FirstShowStoresOutputFoldersAndShowsThemOnce)
+{
+    TfrmMain window;
+    window.show();
+
+    const std::string fennlow = Home() + "/fennlow";
+    TIniFile settings(SettingsFile());
+    EXPECT_EQ(settings.ReadString("settings", "OutPutDir", ""), fennlow);
+    EXPECT_EQ(settings.ReadString("settings", "SnapOutPutDir", ""), fennlow);
+    auto* edDirectory = Control<QLineEdit>(window, "edDirectory");
+    ASSERT_NE(edDirectory, nullptr);
+    EXPECT_EQ(edDirectory->text().toStdString(), fennlow);
+    EXPECT_TRUE(edDirectory->isReadOnly());
+
+    // A later show does not look at the settings again.
+    window.hide();
+    settings.WriteString("settings", "OutPutDir", Home());
+    window.show();
+    EXPECT_EQ(edDirectory->text().toStdString(), fennlow);
+}
+
+TEST_F(MainWindowTest, FramelessWindowWithVersionInItsTitleBar)
+{
+    TfrmMain window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tarnwick ver 3.30"));
+    EXPECT_EQ(window.size(), QSize(914, 566));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    window.show();
+    auto* lbl_appname = Control<QLabel>(window, "lbl_appname");
+    ASSERT_NE(lbl_appname, nullptr);
+    EXPECT_EQ(lbl_appname->text().toStdString(), "Tarnwick" + TGlobalObject::GetFileVersionText());
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Tarnwick ver")));
+    EXPECT_FALSE(Control<QLabel>(window, "imgIcon")->pixmap().isNull());
+}
+
+TEST_F(MainWindowTest, DraggingTheTitleBarMovesTheWindow)
+{
+    TfrmMain window;
+    window.move(100, 80);
+    window.show();
+    auto* pnlTitle = Control<QWidget>(window, "pnlTitle");
+    ASSERT_NE(pnlTitle, nullptr);
+    const QPoint before = window.pos();
+    const QPoint grab = pnlTitle->mapToGlobal(QPoint(300, 10));
+
+    SendMouse(pnlTitle, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(pnlTitle, QEvent::MouseMove, grab + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
+    SendMouse(pnlTitle, QEvent::MouseButtonRelease, grab + QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(window.pos(), before + QPoint(40, 25));
+
+    // Without a pressed button the bar no longer drags.
+    SendMouse(pnlTitle, QEvent::MouseMove, grab + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window.pos(), before + QPoint(40, 25));
+}
+
+TEST_F(MainWindowTest, MinimiseButtonMinimisesTheWindow)
+{
+    TfrmMain window;
+    window.show();
+    Control<QPushButton>(window, "btnSmall")->click();
+    EXPECT_TRUE(window.isMinimized());
+    EXPECT_TRUE(Messages.Shown.empty());
+}
+
+TEST_F(MainWindowTest, CloseAsksAndNoKeepsTheWindowOpen)
+{
+    TfrmMain window;
+    window.show();
+    Messages.Answer = TMsgResult::No;
+
+    Control<QPushButton>(window, "btnClose")->click();
+
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Caption, "Warning");
+    EXPECT_EQ(Messages.Shown[0].Text, "Do you really want to exit?");
+    EXPECT_EQ(Messages.Shown[0].Icon, TMsgIcon::Question);
+    EXPECT_EQ(Messages.Shown[0].Buttons, unsigned{mbYes | mbNo});
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(GlobalObject, nullptr);
+}
+
+TEST_F(MainWindowTest, CloseAnsweredYesClosesAndFreesTheApplicationObject)
+{
+    TfrmMain window;
+    window.show();
+    ASSERT_NE(GlobalObject, nullptr);
+    Messages.Answer = TMsgResult::Yes;
+
+    EXPECT_TRUE(window.close());
+
+    EXPECT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(GlobalObject, nullptr);
+}
+
+} // namespace
+} // namespace tarnwick::test

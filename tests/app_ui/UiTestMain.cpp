@@ -1,0 +1,18 @@
+#include "app/TarnwickApplication.h"
+#include "engine/EngineRuntime.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Test discovery starts the runner without the tests' environment.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    tarnwick::TEngineRuntime runtime;
+    tarnwick::TTarnwickApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QGuiApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    return RUN_ALL_TESTS();
+}
