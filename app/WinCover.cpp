@@ -13,7 +13,7 @@
 namespace tarnwick {
 
 TfrmCover::TfrmCover(QWidget* mainWindow, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_MainWindow(mainWindow),
       m_Picture(BuiltInPicture()),
       tmrClose(new QTimer(this))

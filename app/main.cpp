@@ -33,6 +33,7 @@ int main(int argc, char* argv[])
         frmCover.show();
         frmCover.repaint();
         frmMain.show();
+        frmCover.raise(); // stays in front of the main window until it closes
         result = app.exec();
     } catch (...) {
         // Only the windows' construction runs outside the event loop's guard.
