@@ -2,9 +2,9 @@
 
 namespace tarnwick {
 
-std::mutex& CodecLock()
+std::recursive_mutex& CodecLock()
 {
-    static std::mutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }
 

@@ -1,0 +1,10 @@
+#include "cli/CliCommands.h"
+#include "engine/EngineRuntime.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    tarnwick::TEngineRuntime runtime;
+    return tarnwick::RunCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+}

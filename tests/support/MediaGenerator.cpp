@@ -1,0 +1,109 @@
+#include "tests/support/MediaGenerator.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tarnwick::test {
+
+namespace {
+
+std::string Seconds(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> MediaCommand(const TMediaSpec& spec, const std::string& path)
+{
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+    const std::string duration = Seconds(spec.Duration);
+    int inputs = 0;
+    if (spec.Video) {
+        command.insert(command.end(),
+                       {"-f", "lavfi", "-i",
+                        "testsrc2=size=" + std::to_string(spec.Width) + "x" + std::to_string(spec.Height) +
+                            ":rate=" + spec.FrameRate + ":duration=" + duration});
+        ++inputs;
+    }
+    for (int a = 0; a < spec.AudioStreams; ++a)
+        command.insert(command.end(), {"-f", "lavfi", "-i",
+                                       "sine=frequency=" + std::to_string(440 + 110 * a) +
+                                           ":sample_rate=" + std::to_string(spec.SampleRate) +
+                                           ":duration=" + duration});
+    for (int i = 0; i < inputs + spec.AudioStreams; ++i)
+        command.insert(command.end(), {"-map", std::to_string(i)});
+    if (spec.Video) {
+        command.insert(command.end(), {"-c:v", spec.VideoCodec, "-pix_fmt", spec.PixelFormat});
+        if (!spec.Aspect.empty())
+            command.insert(command.end(), {"-aspect", spec.Aspect});
+        if (!spec.VideoLanguage.empty())
+            command.insert(command.end(), {"-metadata:s:v:0", "language=" + spec.VideoLanguage});
+    }
+    if (spec.AudioStreams > 0)
+        command.insert(command.end(), {"-c:a", spec.AudioCodec, "-ar", std::to_string(spec.SampleRate), "-ac",
+                                       std::to_string(spec.Channels)});
+    for (size_t a = 0; a < spec.AudioLanguages.size(); ++a)
+        if (!spec.AudioLanguages[a].empty())
+            command.insert(command.end(),
+                           {"-metadata:s:a:" + std::to_string(a), "language=" + spec.AudioLanguages[a]});
+    for (const auto& [key, value] : spec.Metadata)
+        command.insert(command.end(), {"-metadata", key + "=" + value});
+    // Bit-exact output keeps library version strings out of the file.
+    command.insert(command.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-t", duration});
+    if (!spec.Container.empty())
+        command.insert(command.end(), {"-f", spec.Container});
+    command.insert(command.end(), spec.ExtraArguments.begin(), spec.ExtraArguments.end());
+    command.push_back(path);
+    return command;
+}
+
+void MakeMedia(const TMediaSpec& spec, const std::string& path)
+{
+    std::string output;
+    if (RunProgram(MediaCommand(spec, path), &output) != 0)
+        throw std::runtime_error("ffmpeg could not make " + path + ": " + output);
+}
+
+int RunProgram(const std::vector<std::string>& arguments, std::string* output)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    int pipeEnds[2] = {-1, -1};
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string collected;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        collected.append(buffer, static_cast<size_t>(count));
+    ::close(pipeEnds[0]);
+    if (output)
+        *output = collected;
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(child, &status, 0) < 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace tarnwick::test
