@@ -1,5 +1,6 @@
 #include "engine/AVProbe.h"
 #include "engine/FFmpegLoader.h"
+#include "engine/FFmpegLogger.h"
 #include "engine/TextRoutines.h"
 #include "engine/UnicodeProtocol.h"
 #include "tests/support/MediaGenerator.h"
@@ -349,4 +350,26 @@ TEST_F(AVProbeTest, MissingLibrariesAreReported)
         EXPECT_STREQ(e.what(), "LibSwScale not loaded.");
     }
     ASSERT_TRUE(FFmpegLoader().LoadLibs(kEngineLibrarySet));
+}
+
+TEST_F(AVProbeTest, WhatIsLoggedAndWhatIsOnlyStored)
+{
+    std::vector<std::pair<TLogLevel, std::string>> logged;
+    FFLogger().SetOnLog([&](const void* sender, uint32_t, TLogLevel level, const std::string& msg) {
+        if (sender == &probe)
+            logged.emplace_back(level, msg);
+    });
+    probe.LoadFile(Clip("long.wav"), "no-such-format");         // stored only
+    probe.LoadFile(s_Folder->File("missing.wav"));              // logged as an error
+    probe.GetInfoText();                                        // "file not loaded." as a warning
+    ASSERT_TRUE(probe.LoadFile(Clip("long.wav")));
+    probe.IsVideoStream(5);                                     // logged as an error
+    FFLogger().SetOnLog(nullptr);
+
+    const std::vector<std::pair<TLogLevel, std::string>> expected = {
+        {llError, s_Folder->File("missing.wav") + ": No such file or directory"},
+        {llWarning, "file not loaded."},
+        {llError, "stream index #5 is invalid."},
+    };
+    EXPECT_EQ(logged, expected);
 }
