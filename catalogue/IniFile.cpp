@@ -1,5 +1,7 @@
 #include "catalogue/IniFile.h"
 
+#include "engine/TextRoutines.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -104,38 +106,6 @@ std::string TrimBlanks(const std::string& text)
     while (last > first && IsBlank(text[last - 1]))
         --last;
     return text.substr(first, last - first);
-}
-
-bool TryStrToInt(const std::string& text, int& value)
-{
-    const std::string trimmed = TrimBlanks(text);
-    if (trimmed.empty())
-        return false;
-    size_t pos = 0;
-    bool negative = false;
-    if (trimmed[pos] == '+' || trimmed[pos] == '-')
-        negative = trimmed[pos++] == '-';
-    int base = 10;
-    if (trimmed.compare(pos, 1, "$") == 0) {
-        base = 16;
-        pos += 1;
-    } else if (trimmed.compare(pos, 2, "0x") == 0 || trimmed.compare(pos, 2, "0X") == 0) {
-        base = 16;
-        pos += 2;
-    }
-    if (pos >= trimmed.size())
-        return false;
-    const char* digits = trimmed.c_str() + pos;
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(digits, &end, base);
-    if (errno != 0 || *end != '\0' || end == digits || !(std::isxdigit(static_cast<unsigned char>(*digits))))
-        return false;
-    const long long signedValue = negative ? -parsed : parsed;
-    if (signedValue < INT_MIN || signedValue > INT_MAX)
-        return false;
-    value = static_cast<int>(signedValue);
-    return true;
 }
 
 TIniFile::TIniFile(std::string fileName, bool readOnly) : m_FileName(std::move(fileName)), m_ReadOnly(readOnly) {}

@@ -71,7 +71,5 @@ private:
 // Text helpers shared by the settings layer and the catalogue.
 bool SameText(const std::string& a, const std::string& b);
 std::string TrimBlanks(const std::string& text);
-// Windows StrToIntDef: optional sign, decimal, or hexadecimal with "$" or "0x".
-bool TryStrToInt(const std::string& text, int& value);
 
 } // namespace tarnwick

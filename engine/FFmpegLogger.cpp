@@ -1,6 +1,7 @@
 #include "engine/FFmpegLogger.h"
 
 #include "engine/MainThreadDispatcher.h"
+#include "engine/TextRoutines.h"
 
 #include <cassert>
 #include <cinttypes>
@@ -46,20 +47,6 @@ std::string ContextPrefix(void* context)
     std::snprintf(prefix, sizeof prefix, "[%s @ %0*" PRIXPTR "]", name, static_cast<int>(2 * sizeof(void*)),
                   reinterpret_cast<uintptr_t>(context));
     return prefix;
-}
-
-int ParseWholeNumber(const std::string& text)
-{
-    size_t used = 0;
-    int value = 0;
-    try {
-        value = std::stoi(text, &used, 10);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size())
-        throw std::invalid_argument("'" + text + "' is not a valid integer value");
-    return value;
 }
 
 } // namespace
@@ -163,7 +150,7 @@ void TFFLogger::SetLogLevelByName(const std::string& name)
             return;
         }
     }
-    SetLogLevel(FromLibraryLevel(ParseWholeNumber(name)));
+    SetLogLevel(FromLibraryLevel(StrToInt(name)));
 }
 
 void TFFLogger::LibraryLogCallback(void* context, int level, const char* format, va_list args)

@@ -1,6 +1,9 @@
 #include "engine/TextRoutines.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
@@ -76,6 +79,76 @@ std::string FormatText(const char* format, ...)
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     return buffer;
+}
+
+bool TryStrToInt64(const std::string& text, int64_t& value)
+{
+    size_t first = text.find_first_not_of(" \t");
+    const size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    const std::string trimmed = text.substr(first, last - first + 1);
+    size_t pos = 0;
+    bool negative = false;
+    if (trimmed[pos] == '+' || trimmed[pos] == '-')
+        negative = trimmed[pos++] == '-';
+    int base = 10;
+    if (trimmed.compare(pos, 1, "$") == 0) {
+        base = 16;
+        pos += 1;
+    } else if (trimmed.compare(pos, 2, "0x") == 0 || trimmed.compare(pos, 2, "0X") == 0) {
+        base = 16;
+        pos += 2;
+    }
+    if (pos >= trimmed.size() || !std::isxdigit(static_cast<unsigned char>(trimmed[pos])))
+        return false;
+    const char* digits = trimmed.c_str() + pos;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(digits, &end, base);
+    if (errno != 0 || *end != '\0' || parsed > static_cast<unsigned long long>(INT64_MAX) + (negative ? 1 : 0))
+        return false;
+    value = negative ? static_cast<int64_t>(0 - parsed) : static_cast<int64_t>(parsed);
+    return true;
+}
+
+bool TryStrToInt(const std::string& text, int& value)
+{
+    int64_t wide = 0;
+    if (!TryStrToInt64(text, wide) || wide < INT32_MIN || wide > INT32_MAX)
+        return false;
+    value = static_cast<int>(wide);
+    return true;
+}
+
+int64_t StrToInt64(const std::string& text)
+{
+    int64_t value = 0;
+    if (!TryStrToInt64(text, value))
+        throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+int StrToInt(const std::string& text)
+{
+    int value = 0;
+    if (!TryStrToInt(text, value))
+        throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+double StrToFloat(const std::string& text)
+{
+    const char* start = text.c_str();
+    while (*start == ' ' || *start == '\t')
+        ++start;
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (end == start || *end != '\0')
+        throw std::invalid_argument("'" + text + "' is not a valid floating point value");
+    return value;
 }
 
 std::string ErrorText(const std::string& name, int code)

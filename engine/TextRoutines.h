@@ -11,6 +11,16 @@ namespace tarnwick {
 // printf into a std::string (texts longer than 2047 bytes are cut).
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Whole numbers as the program reads them everywhere: optional blanks and
+// sign, decimal, or hexadecimal after "$" or "0x".
+bool TryStrToInt64(const std::string& text, int64_t& value);
+bool TryStrToInt(const std::string& text, int& value);
+// The same, raising std::invalid_argument "'%s' is not a valid integer value".
+int StrToInt(const std::string& text);
+int64_t StrToInt64(const std::string& text);
+// A number in the user's locale, raising "'%s' is not a valid floating point value".
+double StrToFloat(const std::string& text);
+
 // name + ": " + the text of a library error code.
 std::string ErrorText(const std::string& name, int code);
 // "%.2d:%.2d:%.2d.%.3d" of microseconds, "N/A" for the missing-time marker.
