@@ -7,6 +7,35 @@ namespace tarnwick {
 
 namespace {
 
+// The PSP's settings, which the general MP4 preset shares.
+const char* const kPortableDevice =
+     "coder=1\n"
+     "flags=+loop\n"
+     "level=30\n"
+     "cmp=+chroma\n"
+     "partitions=+parti4x4+parti8x8+partp8x8+partb8x8\n"
+     "me_method=umh\n"
+     "subq=7\n"
+     "me_range=16\n"
+     "g=250\n"
+     "keyint_min=25\n"
+     "sc_threshold=40\n"
+     "i_qfactor=0.71\n"
+     "b_strategy=1\n"
+     "qcomp=0.6\n"
+     "qmin=10\n"
+     "qmax=51\n"
+     "qdiff=4\n"
+     "bf=3\n"
+     "refs=1\n"
+     "directpred=1\n"
+     "trellis=2\n"
+     "b=1250000\n"
+     "maxrate=1500000\n"
+     "bufsize=4000000\n"
+     "bt=256000\n"
+     "sc_threshold=40";
+
 // x264 settings under the names of FFmpeg's old libx264 preset files,
 // followed by the program's four device presets (psp, ps3, ipod, mp4).
 const std::vector<TOptionsPreset> kPresets = {
@@ -781,33 +810,7 @@ const std::vector<TOptionsPreset> kPresets = {
      "wpredp=2\n"
      "rc_lookahead=60"},
     // Device presets; the repeated sc_threshold line is deliberate.
-    {"libx264-psp",
-     "coder=1\n"
-     "flags=+loop\n"
-     "level=30\n"
-     "cmp=+chroma\n"
-     "partitions=+parti4x4+parti8x8+partp8x8+partb8x8\n"
-     "me_method=umh\n"
-     "subq=7\n"
-     "me_range=16\n"
-     "g=250\n"
-     "keyint_min=25\n"
-     "sc_threshold=40\n"
-     "i_qfactor=0.71\n"
-     "b_strategy=1\n"
-     "qcomp=0.6\n"
-     "qmin=10\n"
-     "qmax=51\n"
-     "qdiff=4\n"
-     "bf=3\n"
-     "refs=1\n"
-     "directpred=1\n"
-     "trellis=2\n"
-     "b=1250000\n"
-     "maxrate=1500000\n"
-     "bufsize=4000000\n"
-     "bt=256000\n"
-     "sc_threshold=40"},
+    {"libx264-psp", kPortableDevice},
     {"libx264-ps3",
      "coder=1\n"
      "flags=+loop\n"
@@ -860,33 +863,7 @@ const std::vector<TOptionsPreset> kPresets = {
      "bufsize=4000000\n"
      "bt=256000\n"
      "sc_threshold=40"},
-    {"libx264-mp4",
-     "coder=1\n"
-     "flags=+loop\n"
-     "level=30\n"
-     "cmp=+chroma\n"
-     "partitions=+parti4x4+parti8x8+partp8x8+partb8x8\n"
-     "me_method=umh\n"
-     "subq=7\n"
-     "me_range=16\n"
-     "g=250\n"
-     "keyint_min=25\n"
-     "sc_threshold=40\n"
-     "i_qfactor=0.71\n"
-     "b_strategy=1\n"
-     "qcomp=0.6\n"
-     "qmin=10\n"
-     "qmax=51\n"
-     "qdiff=4\n"
-     "bf=3\n"
-     "refs=1\n"
-     "directpred=1\n"
-     "trellis=2\n"
-     "b=1250000\n"
-     "maxrate=1500000\n"
-     "bufsize=4000000\n"
-     "bt=256000\n"
-     "sc_threshold=40"},
+    {"libx264-mp4", kPortableDevice}, // the same settings as psp
 };
 
 bool EqualNoCase(const char* a, const std::string& b)

@@ -33,6 +33,36 @@ constexpr int kLibraryLogError = 16;
 const char* const kNormNames[] = {"PAL", "NTSC", "NTSC"};
 const char* const kNormFrameRates[] = {"25", "30000/1001", "24000/1001"};
 
+// The MPEG disc targets; generic options are applied in this order after "g".
+struct TMpegTarget {
+    const char* Type;
+    const char* Video;
+    const char* Audio;
+    const char* Format;
+    const char* NtscSize;
+    const char* PalSize;
+    std::vector<std::pair<const char*, const char*>> Generic;
+    int SampleRate;
+    bool AlwaysStereo; // else only a mono setting becomes stereo
+    double MuxPreload; // seconds; 0 leaves the setting alone
+    const char* Aspect; // when none is set
+};
+
+const TMpegTarget kMpegTargets[] = {
+    {"vcd", "mpeg1video", "mp2", "vcd", "352x240", "352x288",
+     {{"b", "1150000"}, {"maxrate", "1150000"}, {"minrate", "1150000"}, {"bufsize", "327680"}, {"ab", "224000"},
+      {"packetsize", "2324"}, {"muxrate", "1411200"}},
+     44100, true, (36000 + 3 * 1200) / 90000.0, "4:3"},
+    {"svcd", "mpeg2video", "mp2", "svcd", "480x480", "480x576",
+     {{"b", "2040000"}, {"maxrate", "2516000"}, {"minrate", "0"}, {"bufsize", "1835008"}, {"flags", "+scan_offset"},
+      {"ab", "224000"}, {"packetsize", "2324"}},
+     44100, false, 0, "4:3"},
+    {"dvd", "mpeg2video", "ac3", "dvd", "720x480", "720x576",
+     {{"b", "6000000"}, {"maxrate", "9000000"}, {"minrate", "0"}, {"bufsize", "1835008"}, {"ab", "448000"},
+      {"packetsize", "2048"}, {"muxrate", "10080000"}},
+     48000, false, 0, "16:9"},
+};
+
 [[noreturn]] void Refuse(const std::string& message) { throw FFmpegException(message); }
 
 std::string Trimmed(const std::string& text)
@@ -938,73 +968,38 @@ void TTaskOptions::SetTarget(const std::string& type, const std::string& norm, c
 {
     const TNorm detected = DetectNorm(norm, defaultNorm);
     const bool pal = detected == nmPAL;
-    const auto size = [&](const char* ntsc, const char* palSize) { ApplyOption("s", pal ? palSize : ntsc); };
-    const auto generic = [&](const char* name, const char* value) { ApplyGenericOption(name, value); };
-    const auto assumeAspect = [&](const char* aspect) {
-        if (m_State.FrameAspectRatio != 0)
-            return;
-        FFLogger().Log(this, llInfo, std::string("Assuming ") + aspect + " for aspect ratio");
-        ApplyOption("aspect", aspect);
-    };
-    const auto mpegTarget = [&](const char* video, const char* audio, const char* format) {
-        SetCodecName("vcodec", video);
-        SetCodecName("acodec", audio);
-        ApplyOption("f", format);
-        ApplyOption("r", kNormFrameRates[detected]);
-        generic("g", pal ? "15" : "18");
-    };
-
-    if (type == "vcd") {
-        mpegTarget("mpeg1video", "mp2", "vcd");
-        size("352x240", "352x288");
-        generic("b", "1150000");
-        generic("maxrate", "1150000");
-        generic("minrate", "1150000");
-        generic("bufsize", "327680");
-        generic("ab", "224000");
-        m_State.AudioSampleRate = 44100;
-        m_State.AudioChannels = 2;
-        generic("packetsize", "2324");
-        generic("muxrate", "1411200");
-        m_State.MuxPreload = (36000 + 3 * 1200) / 90000.0; // 0.44 s
-        assumeAspect("4:3");
-    } else if (type == "svcd") {
-        mpegTarget("mpeg2video", "mp2", "svcd");
-        size("480x480", "480x576");
-        generic("b", "2040000");
-        generic("maxrate", "2516000");
-        generic("minrate", "0");
-        generic("bufsize", "1835008");
-        generic("flags", "+scan_offset");
-        generic("ab", "224000");
-        m_State.AudioSampleRate = 44100;
-        if (m_State.AudioChannels == 1)
-            m_State.AudioChannels = 2;
-        generic("packetsize", "2324");
-        assumeAspect("4:3");
-    } else if (type == "dvd") {
-        mpegTarget("mpeg2video", "ac3", "dvd");
-        size("720x480", "720x576");
-        generic("b", "6000000");
-        generic("maxrate", "9000000");
-        generic("minrate", "0");
-        generic("bufsize", "1835008");
-        generic("ab", "448000");
-        m_State.AudioSampleRate = 48000;
-        if (m_State.AudioChannels == 1)
-            m_State.AudioChannels = 2;
-        generic("packetsize", "2048");
-        generic("muxrate", "10080000");
-        assumeAspect("16:9");
-    } else if (type == "dv" || type == "dv50") {
+    if (type == "dv" || type == "dv50") {
         ApplyOption("f", "dv");
-        size("720x480", "720x576");
+        ApplyOption("s", pal ? "720x576" : "720x480");
         ApplyOption("pix_fmt", type == "dv50" ? "yuv422p" : pal ? "yuv420p" : "yuv411p");
         ApplyOption("r", kNormFrameRates[detected]);
         m_State.AudioSampleRate = 48000;
         m_State.AudioChannels = 2;
-    } else {
+        return;
+    }
+    const TMpegTarget* target = nullptr;
+    for (const TMpegTarget& candidate : kMpegTargets)
+        if (type == candidate.Type)
+            target = &candidate;
+    if (target == nullptr)
         Refuse("Unknown target type");
+
+    SetCodecName("vcodec", target->Video);
+    SetCodecName("acodec", target->Audio);
+    ApplyOption("f", target->Format);
+    ApplyOption("s", pal ? target->PalSize : target->NtscSize);
+    ApplyOption("r", kNormFrameRates[detected]);
+    ApplyGenericOption("g", pal ? "15" : "18");
+    for (const auto& [name, value] : target->Generic)
+        ApplyGenericOption(name, value);
+    m_State.AudioSampleRate = target->SampleRate;
+    if (target->AlwaysStereo || m_State.AudioChannels == 1)
+        m_State.AudioChannels = 2;
+    if (target->MuxPreload > 0)
+        m_State.MuxPreload = target->MuxPreload;
+    if (m_State.FrameAspectRatio == 0) {
+        FFLogger().Log(this, llInfo, std::string("Assuming ") + target->Aspect + " for aspect ratio");
+        ApplyOption("aspect", target->Aspect);
     }
 }
 
