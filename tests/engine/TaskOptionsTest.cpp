@@ -139,6 +139,12 @@ TEST_F(TaskOptionsTest, MapsTakeCNumbers)
     EXPECT_EQ(task.Options().MetaDataMaps[0].OutFile, 1);
     EXPECT_EQ(task.Options().MetaDataMaps[0].InFile, 0);
     EXPECT_EQ(RefusalOf([&] { task.ApplyOption("itsscale", "20:2"); }), "stream index over MAX_STREAMS(20)");
+    for (int i = 2; i < kMaxStreamMaps; ++i)
+        task.ApplyOption("map", "0.0");
+    EXPECT_EQ(RefusalOf([&] { task.ApplyOption("map", "0.1"); }), "Too many stream maps (at most 400)");
+    for (int i = 1; i < kMaxMetaDataMaps; ++i)
+        task.ApplyOption("map_meta_data", "0:0");
+    EXPECT_EQ(RefusalOf([&] { task.ApplyOption("map_meta_data", "0:1"); }), "Too many metadata maps (at most 20)");
     task.ApplyOption("itsscale", "1:0.5");
     EXPECT_EQ(task.Options().InputTsScale[0][1], 0.5);
 }
