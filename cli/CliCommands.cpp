@@ -3,7 +3,16 @@
 #include "engine/AVProbe.h"
 #include "engine/FFmpegLoader.h"
 
+#include "engine/FFmpegTask.h"
+#include "engine/OptionRecords.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <csignal>
+#include <cstdio>
 #include <ostream>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -15,6 +24,10 @@ constexpr char kUsage[] =
     "Commands:\n"
     "  info FILE...   describe each media file: container, duration, bit rate,\n"
     "                 streams and tags\n"
+    "  join -o OUTPUT [--opt NAME=VALUE]... INPUT...\n"
+    "                 join the inputs, in order, into one output; each --opt is\n"
+    "                 an engine option line for the output (for example\n"
+    "                 --opt vcodec=libx264 --opt s=640x480 --opt r=25)\n"
     "  --help         show this text\n"
     "\n"
     "Exit status: 0 when every file was handled, 1 when one or more failed,\n"
@@ -53,6 +66,121 @@ int Info(const std::vector<std::string>& files, std::ostream& out, std::ostream&
     return status;
 }
 
+std::atomic<bool> gInterrupted{false};
+
+void OnInterrupt(int) { gInterrupted = true; }
+
+std::string ClockText(int64_t microseconds)
+{
+    const int64_t seconds = microseconds / 1000000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// One line that redraws itself on a terminal.
+void ShowProgress(const TProgressReport& report, double elapsedSeconds, std::ostream& err)
+{
+    const double done = static_cast<double>(report.CurrentDuration) / 1e6;
+    const int percent = report.TotalDuration > 0
+                            ? static_cast<int>(100.0 * static_cast<double>(report.CurrentDuration) /
+                                               static_cast<double>(report.TotalDuration))
+                            : 0;
+    const int width = 30, filled = percent * width / 100;
+    char line[160];
+    std::snprintf(line, sizeof line, "\r[%s%s] %3d%%  %s  %.1fx ", std::string(static_cast<size_t>(filled), '#').c_str(),
+                  std::string(static_cast<size_t>(width - filled), '.').c_str(), percent,
+                  ClockText(report.CurrentDuration).c_str(), elapsedSeconds > 0 ? done / elapsedSeconds : 0.0);
+    err << line << std::flush;
+}
+
+int Join(const std::vector<std::string>& arguments, std::ostream& err)
+{
+    std::string output;
+    std::string optionLines;
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if ((argument == "-o" || argument == "--opt") && i + 1 >= arguments.size()) {
+            err << "tarnwick-cli: " << argument << " needs a value\n";
+            return 2;
+        }
+        if (argument == "-o")
+            output = arguments[++i];
+        else if (argument == "--opt")
+            optionLines += arguments[++i] + "\n";
+        else
+            inputs.push_back(argument);
+    }
+    if (output.empty() || inputs.empty()) {
+        err << "tarnwick-cli: join needs -o OUTPUT and at least one input\n" << kUsage;
+        return 2;
+    }
+
+    TCustomFFmpeg task;
+    try {
+        task.Initialize();
+        for (const std::string& input : inputs) {
+            TInputOptions options;
+            options.FileName = input;
+            ApplyInputRecord(task, options);
+            if (!task.OpenInputFile(input)) {
+                err << "tarnwick-cli: " << task.ErrorText() << '\n';
+                return 1;
+            }
+        }
+        TOutputOptions options;
+        options.FileName = output;
+        options.Join = true;
+        options.ExtOptions = optionLines;
+        TDefaultList list = ApplyOutputRecord(task, options);
+        if (task.OpenOutputFile(output, true) < 0) {
+            err << "tarnwick-cli: " << task.ErrorText() << '\n';
+            return 1;
+        }
+        AddExtraStreams(task, options, list);
+    } catch (const std::exception& e) {
+        err << "tarnwick-cli: " << e.what() << '\n';
+        return 1;
+    }
+
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    const auto started = std::chrono::steady_clock::now();
+    TProgressReport last;
+    std::mutex reportLock;
+    task.ProgressCallback = [&](const TProgressReport& report) {
+        std::lock_guard guard(reportLock);
+        last = report;
+    };
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    task.Start(true, tpNormal);
+    while (!task.WaitDone(std::chrono::milliseconds(200))) {
+        if (gInterrupted)
+            task.RequestStop();
+        if (terminal) {
+            std::lock_guard guard(reportLock);
+            ShowProgress(last, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), err);
+        }
+    }
+    if (terminal) {
+        ShowProgress(last, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), err);
+        err << '\n';
+    }
+    if (task.ExceptionRaised()) {
+        err << "tarnwick-cli: " << task.ExceptionMsg() << '\n';
+        return 1;
+    }
+    if (!task.Finished()) {
+        err << "tarnwick-cli: stopped; " << output << " holds what was converted so far\n";
+        return 130;
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
@@ -72,6 +200,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     }
     if (command == "info")
         return Info({arguments.begin() + 1, arguments.end()}, out, err);
+    if (command == "join")
+        return Join({arguments.begin() + 1, arguments.end()}, err);
     err << "tarnwick-cli: unknown command '" << command << "'\n" << kUsage;
     return 2;
 }

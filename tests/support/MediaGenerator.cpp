@@ -26,19 +26,29 @@ std::vector<std::string> MediaCommand(const TMediaSpec& spec, const std::string&
 {
     std::vector<std::string> command = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
     const std::string duration = Seconds(spec.Duration);
+    const std::string audioDuration = Seconds(spec.AudioDuration > 0 ? spec.AudioDuration : spec.Duration);
+    const std::string size = std::to_string(spec.Width) + "x" + std::to_string(spec.Height);
+    const bool flash = spec.FlashAndBeepAt >= 0;
+    const std::string at = Seconds(spec.FlashAndBeepAt);
     int inputs = 0;
     if (spec.Video) {
-        command.insert(command.end(),
-                       {"-f", "lavfi", "-i",
-                        "testsrc2=size=" + std::to_string(spec.Width) + "x" + std::to_string(spec.Height) +
-                            ":rate=" + spec.FrameRate + ":duration=" + duration});
+        const std::string source =
+            flash ? "color=c=black:s=" + size + ":r=" + spec.FrameRate + ":d=" + duration +
+                        ",drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(t," + at + "," + at +
+                        "+0.5/" + spec.FrameRate + ")'"
+                  : "testsrc2=size=" + size + ":rate=" + spec.FrameRate + ":duration=" + duration;
+        command.insert(command.end(), {"-f", "lavfi", "-i", source});
         ++inputs;
     }
-    for (int a = 0; a < spec.AudioStreams; ++a)
-        command.insert(command.end(), {"-f", "lavfi", "-i",
-                                       "sine=frequency=" + std::to_string(440 + 110 * a) +
-                                           ":sample_rate=" + std::to_string(spec.SampleRate) +
-                                           ":duration=" + duration});
+    for (int a = 0; a < spec.AudioStreams; ++a) {
+        const std::string rate = std::to_string(spec.SampleRate);
+        const std::string source =
+            flash ? "aevalsrc='if(between(t," + at + "," + at + "+0.1),0.8*sin(2*PI*1000*t),0)':s=" + rate +
+                        ":d=" + audioDuration
+                  : "sine=frequency=" + std::to_string(440 + 110 * a) + ":sample_rate=" + rate +
+                        ":duration=" + audioDuration;
+        command.insert(command.end(), {"-f", "lavfi", "-i", source});
+    }
     for (int i = 0; i < inputs + spec.AudioStreams; ++i)
         command.insert(command.end(), {"-map", std::to_string(i)});
     if (spec.Video) {
@@ -58,7 +68,7 @@ std::vector<std::string> MediaCommand(const TMediaSpec& spec, const std::string&
     for (const auto& [key, value] : spec.Metadata)
         command.insert(command.end(), {"-metadata", key + "=" + value});
     // Bit-exact output keeps library version strings out of the file.
-    command.insert(command.end(), {"-fflags", "+bitexact", "-flags", "+bitexact", "-t", duration});
+    command.insert(command.end(), {"-fflags", "+bitexact", "-flags", "+bitexact"});
     if (!spec.Container.empty())
         command.insert(command.end(), {"-f", spec.Container});
     command.insert(command.end(), spec.ExtraArguments.begin(), spec.ExtraArguments.end());

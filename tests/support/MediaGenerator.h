@@ -22,6 +22,9 @@ struct TMediaSpec {
     int SampleRate = 44100;
     int Channels = 2;
     double Duration = 1.0;          // seconds
+    double AudioDuration = 0;       // seconds of sound; 0: as long as the picture
+    // A flash (one white frame) and a 1 kHz beep of 0.1 s at this time; < 0: test picture and tone.
+    double FlashAndBeepAt = -1;
     std::vector<std::pair<std::string, std::string>> Metadata; // container tags
     std::vector<std::string> AudioLanguages;                   // one per audio stream, "" for none
     std::string VideoLanguage;

@@ -1,0 +1,73 @@
+#pragma once
+
+// The files of a task, shared by the code that opens them and the run.
+
+#include "engine/AmrNbEncoder.h"
+#include "engine/CodecNames.h"
+#include "engine/FFmpegTask.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace tarnwick {
+
+struct TCustomFFmpeg::TInputFile {
+    std::string Name;
+    AVFormatContext* Context = nullptr;
+    AVIOContext* OwnIO = nullptr;        // our file protocol, for unicode URLs
+    int64_t TimeOffset = 0;              // microseconds added to every time stamp
+    int64_t StartTime = 0;               // microseconds of the input skipped ("ss")
+    std::array<double, kMaxStreams> TsScale{};
+    std::string VideoDecoder, AudioDecoder, SubtitleDecoder; // forced by name
+
+    ~TInputFile();
+};
+
+// One stream of an output file as the options described it when it was made.
+struct TOutputStreamSpec {
+    AVMediaType Type = AVMEDIA_TYPE_UNKNOWN;
+    AVStream* Stream = nullptr;
+    bool Copy = false;
+    TFoundCodec Encoder;
+    AVCodecContext* EncoderContext = nullptr; // configured, opened by the run
+    AVDictionary* EncoderOptions = nullptr;   // the encoder's own options
+    std::vector<std::string> BitstreamFilters;
+    // Video
+    AVRational FrameRate{25, 1};
+    int Width = 0, Height = 0;
+    int CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0;
+    std::string VideoFilters;
+    int VideoSync = -1;
+    // Audio
+    int SampleRate = 0;
+    AVChannelLayout ChannelLayout{};
+    int Volume = 256;
+    int AudioSync = 0;
+    double AudioDriftThreshold = 0.1;
+
+    TOutputStreamSpec() = default;
+    TOutputStreamSpec(const TOutputStreamSpec&) = delete;
+    TOutputStreamSpec& operator=(const TOutputStreamSpec&) = delete;
+    ~TOutputStreamSpec();
+};
+
+struct TCustomFFmpeg::TOutputFile {
+    std::string Name;
+    AVFormatContext* Context = nullptr;
+    AVIOContext* OwnIO = nullptr;
+    std::vector<std::unique_ptr<TOutputStreamSpec>> Streams;
+    AVDictionary* MuxerOptions = nullptr;
+    bool HeaderWritten = false;
+    bool TrailerWritten = false;
+
+    ~TOutputFile();
+};
+
+} // namespace tarnwick

@@ -1,0 +1,167 @@
+#include "engine/FFmpegTask.h"
+
+#include "engine/FFmpegException.h"
+#include "engine/FFmpegFiles.h"
+#include "engine/FFmpegLogger.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+// Linux threads cannot be given a priority from outside portably; the worker
+// sets its own nice value (or the idle policy) when it starts.
+void ApplyThreadPriority(TThreadPriority priority)
+{
+    if (priority == tpIdle) {
+        sched_param parameters{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+        return;
+    }
+    static const int kNiceness[] = {19, 15, 10, 0, 0, 0, 0}; // raising needs privileges: normal and above stay 0
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    setpriority(PRIO_PROCESS, thread, kNiceness[priority]);
+}
+
+} // namespace
+
+TCustomFFmpeg::TCustomFFmpeg() = default;
+
+TCustomFFmpeg::~TCustomFFmpeg()
+{
+    RequestStop();
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+void TCustomFFmpeg::Initialize() { ResetOptions(); }
+
+std::string TCustomFFmpeg::ExceptionMsg() const
+{
+    std::lock_guard guard(m_StateLock);
+    return m_ExceptionMsg;
+}
+
+void TCustomFFmpeg::RecordException(const std::string& message)
+{
+    FFLogger().Log(this, llQuiet, message);
+    std::lock_guard guard(m_StateLock);
+    m_ExceptionRaised = true;
+    if (m_ExceptionMsg.empty())
+        m_ExceptionMsg = message;
+}
+
+void TCustomFFmpeg::Start(bool ownThread, TThreadPriority priority)
+{
+    if (m_Working || m_Terminated)
+        return;
+    const char* missing = OutputFileCount() == 0  ? "At least one output file must be specified"
+                          : InputFileCount() == 0 ? "At least one input file must be specified"
+                                                  : nullptr;
+    if (missing) {
+        RecordException(missing);
+        Terminate();
+        return;
+    }
+    m_Working = true;
+    m_BreakRequested = false;
+    m_Finished = false;
+    m_Terminated = false;
+    {
+        std::lock_guard guard(m_StateLock);
+        m_Done = false;
+    }
+    if (!ownThread) {
+        Run();
+        return;
+    }
+    m_Thread = std::thread([this, priority] {
+        ApplyThreadPriority(priority);
+        Run();
+    });
+}
+
+void TCustomFFmpeg::Run()
+{
+    const auto guarded = [this](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            RecordException(e.what());
+        } catch (...) {
+            RecordException("Unknown error");
+        }
+    };
+    guarded([this] { RunConversion(); });
+    guarded([this] { CloseCodecs(); });
+    guarded([this] { ReleaseFiles(); });
+    Terminate();
+}
+
+void TCustomFFmpeg::Terminate()
+{
+    m_Working = false;
+    m_Terminated = true;
+    if (TerminateCallback)
+        TerminateCallback(*this);
+    {
+        std::lock_guard guard(m_StateLock);
+        m_Done = true;
+    }
+    m_StateChanged.notify_all();
+}
+
+void TCustomFFmpeg::RequestStop()
+{
+    m_BreakRequested = true;
+    Resume();
+}
+
+void TCustomFFmpeg::Suspend()
+{
+    if (m_Working && m_Thread.joinable())
+        m_Suspended = true;
+}
+
+void TCustomFFmpeg::Resume()
+{
+    {
+        std::lock_guard guard(m_StateLock);
+        m_Suspended = false;
+    }
+    m_StateChanged.notify_all();
+}
+
+void TCustomFFmpeg::WaitWhileSuspended()
+{
+    std::unique_lock guard(m_StateLock);
+    m_StateChanged.wait(guard, [this] { return !m_Suspended.load(); });
+}
+
+bool TCustomFFmpeg::WaitDone(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(m_StateLock);
+    const bool done = m_StateChanged.wait_for(guard, timeout, [this] { return m_Done; });
+    guard.unlock();
+    if (done && m_Thread.joinable() && m_Thread.get_id() != std::this_thread::get_id())
+        m_Thread.join();
+    return done;
+}
+
+void TCustomFFmpeg::TerminateUnstarted()
+{
+    if (m_Working || m_Terminated)
+        return;
+    {
+        std::lock_guard guard(m_StateLock);
+        m_Done = false;
+    }
+    m_Thread = std::thread([this] { Terminate(); });
+}
+
+} // namespace tarnwick

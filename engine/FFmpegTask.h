@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/TaskOptions.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct AVFormatContext;
+struct AVIOContext;
+
+namespace tarnwick {
+
+struct TOutputStreamSpec;
+class TConversion;
+
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
+// What a progress callback receives.
+struct TProgressReport {
+    int FileIndex = -1;
+    int FrameNumber = -1;
+    int FPS = -1;
+    float Quality = -1.0f;
+    float BitRate = 0;
+    int64_t CurrentSize = 0;
+    int64_t CurrentDuration = 0;
+    int64_t TotalDuration = -1;
+};
+
+// One transcoding task: its option state, its input and output files, and
+// the run on a worker thread (or in the caller's thread).
+class TCustomFFmpeg : public TTaskOptions {
+public:
+    TCustomFFmpeg();
+    // Stops the run and waits for its thread.
+    ~TCustomFFmpeg() override;
+
+    // Resets every option to its default.
+    void Initialize();
+    // False with ErrorText set when the file cannot be opened; option-level
+    // refusals raise FFmpegException.
+    virtual bool OpenInputFile(const std::string& fileName);
+    // The new number of output files, or -1 with ErrorText set.
+    virtual int OpenOutputFile(const std::string& fileName, bool join);
+    const std::string& ErrorText() const { return m_ErrorText; }
+    virtual int InputFileCount() const;
+    virtual int OutputFileCount() const;
+    AVFormatContext* InputContext(int index) const;
+    int64_t TotalDuration() const { return m_TotalDuration; }
+    bool JoinMode() const { return m_JoinMode; }
+
+    // Runs the conversion: on a new worker thread with the given priority, or
+    // in the calling thread (returning when it has ended). Nothing happens
+    // when the task is working or terminated.
+    void Start(bool ownThread, TThreadPriority priority);
+    // The run leaves its packet loop at the next packet, flushes and writes
+    // the trailers; a suspended run is resumed first.
+    void RequestStop();
+    bool BreakRequested() const { return m_BreakRequested.load(); }
+    // Holds the worker between two packets; a task without a thread is untouched.
+    void Suspend();
+    void Resume();
+    bool Suspended() const { return m_Suspended.load(); }
+    // Waits until the run (or an auxiliary termination) has ended.
+    bool WaitDone(std::chrono::milliseconds timeout);
+    // For a task that never started: terminates it from an auxiliary thread.
+    void TerminateUnstarted();
+
+    bool Working() const { return m_Working.load(); }
+    bool Terminated() const { return m_Terminated.load(); }
+    bool Finished() const { return m_Finished.load(); }
+    bool ExceptionRaised() const { return m_ExceptionRaised.load(); }
+    std::string ExceptionMsg() const;
+
+    int64_t ProgressInterval = 500000; // microseconds
+    std::function<void(const TProgressReport&)> ProgressCallback;
+    // Called once when the task ends, in the thread that ran it.
+    std::function<void(TCustomFFmpeg&)> TerminateCallback;
+
+protected:
+    // The conversion itself; raises FFmpegException on failure.
+    virtual void RunConversion();
+    // Called by the run between packets: blocks while suspended.
+    void WaitWhileSuspended();
+    // Closing codecs and files after a run, each step guarded by the caller.
+    virtual void CloseCodecs();
+    virtual void ReleaseFiles();
+    int NextInputIndex() const override;
+    std::vector<AVRational> InputVideoTimeBases() const override;
+
+private:
+    friend class TConversion;
+    void Run();
+    void RecordException(const std::string& message);
+    void Terminate();
+
+    struct TInputFile;
+    struct TOutputFile;
+    bool InputsHave(AVMediaType type, bool firstOnly) const;
+    void NewStream(TOutputFile& output, AVMediaType type);
+    void ConfigureEncoder(TOutputStreamSpec& spec, AVFormatContext* context);
+    std::vector<std::unique_ptr<TInputFile>> m_Inputs;
+    std::vector<std::unique_ptr<TOutputFile>> m_Outputs;
+    std::string m_ErrorText;
+    int64_t m_TotalDuration = -1;
+    bool m_JoinMode = false;
+
+    std::atomic<bool> m_Working{false}, m_Terminated{false}, m_Finished{false}, m_ExceptionRaised{false};
+    std::atomic<bool> m_BreakRequested{false}, m_Suspended{false};
+    mutable std::mutex m_StateLock;
+    std::condition_variable m_StateChanged;
+    std::string m_ExceptionMsg;
+    bool m_Done = true;
+    std::thread m_Thread;
+};
+
+} // namespace tarnwick
