@@ -23,6 +23,7 @@ constexpr TCodecAlias kEncoderAliases[] = {
     {"vorbis", "libvorbis", nullptr}, // the built-in one is experimental
     {"libopencore_amrnb", "", nullptr},
     {"libamr_nb", "", nullptr},
+    {"amr_nb", "", nullptr}, // the codec's own name, as the 3GP muxer's default
     {"msmpeg4v1", "msmpeg4v2", "There is no MPEG-4 part 2 Microsoft v1 encoder; msmpeg4v2 is used instead"},
 };
 

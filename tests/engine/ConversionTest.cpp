@@ -24,25 +24,20 @@ struct TRunResult {
 
 // One task: the inputs in order, one output with the option lines, run in
 // the calling thread.
-TRunResult Convert(const std::vector<std::string>& inputs, const std::string& output, const std::string& lines,
-                   bool join)
+TRunResult Convert(const std::vector<std::string>& inputs, const std::string& output, TOutputOptions options)
 {
     TRunResult result;
     TCustomFFmpeg task;
     task.Initialize();
     for (const std::string& input : inputs) {
-        TInputOptions options;
-        ApplyInputRecord(task, options);
+        ApplyInputRecord(task, TInputOptions{});
         if (!task.OpenInputFile(input)) {
             result.Error = task.ErrorText();
             return result;
         }
     }
-    TOutputOptions options;
-    options.Join = join;
-    options.ExtOptions = lines;
     TDefaultList list = ApplyOutputRecord(task, options);
-    if (task.OpenOutputFile(output, join) < 0) {
+    if (task.OpenOutputFile(output, options.Join) < 0) {
         result.Error = task.ErrorText();
         return result;
     }
@@ -54,6 +49,15 @@ TRunResult Convert(const std::vector<std::string>& inputs, const std::string& ou
     if (task.ExceptionRaised())
         result.Error = task.ExceptionMsg();
     return result;
+}
+
+TRunResult Convert(const std::vector<std::string>& inputs, const std::string& output, const std::string& lines,
+                   bool join)
+{
+    TOutputOptions options;
+    options.Join = join;
+    options.ExtOptions = lines;
+    return Convert(inputs, output, options);
 }
 
 double FormatDuration(const std::string& path)
@@ -93,7 +97,7 @@ std::vector<double> BeepTimes(const std::string& path)
     for (size_t i = 0; i + 1 < raw.size(); i += 2) {
         const int sample = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
         if (std::abs(sample) > 6000) {
-            if (quiet > 2400) // 0.3 s of quiet before it
+            if (quiet > 1200) // 0.15 s of quiet before it
                 times.push_back(static_cast<double>(i / 2) / 8000.0);
             quiet = 0;
         } else {
@@ -165,4 +169,165 @@ TEST_F(ConversionTest, JoinKeepsSoundWithPictureAtEveryJoin)
         previous = report.CurrentDuration;
     }
     EXPECT_EQ(result.Reports.back().FileIndex, -1);
+}
+
+TEST_F(ConversionTest, SetUpRefusals)
+{
+    TMediaSpec spec;
+    spec.Duration = 0.5;
+    const std::string clip = folder.File("clip.mp4");
+    MakeMedia(spec, clip);
+
+    const struct {
+        std::string Output;
+        std::string Lines;
+        std::string Error;
+    } cases[] = {
+        {folder.File("noextension"), "", "Unable to find a suitable output format for '" + folder.File("noextension") + "'"},
+        {folder.File("x1.mp4"), "vcodec=no_such_encoder", "Unknown encoder 'no_such_encoder'"},
+        {folder.File("x2.mp4"), "map=0.0", "Number of stream maps must match number of output streams"},
+        {folder.File("x3.mp4"), "map=0.0\nmap=0.7", "Could not find input stream #0.7"},
+        {folder.File("x.3gp"), "vcodec=h263\ns=640x480",
+         "Error while opening encoder for output stream #0.0 (Video) - maybe incorrect parameters such as "
+         "bit_rate, rate, width or height. Please check error log message to find out more detail information."},
+    };
+    for (const auto& c : cases) {
+        const TRunResult result = Convert({clip}, c.Output, c.Lines, false);
+        EXPECT_FALSE(result.Finished) << c.Lines;
+        EXPECT_EQ(result.Error, c.Error) << c.Lines;
+        EXPECT_FALSE(std::filesystem::exists(c.Output)) << c.Lines; // nothing unplayable is left behind
+    }
+}
+
+TEST_F(ConversionTest, JoinTotalsAndOneOutputOnly)
+{
+    TMediaSpec one, two;
+    one.Duration = 1.0;
+    two.Duration = 2.0;
+    MakeMedia(one, folder.File("one.mp4"));
+    MakeMedia(two, folder.File("two.mp4"));
+    TCustomFFmpeg task;
+    task.Initialize();
+    ASSERT_TRUE(task.OpenInputFile(folder.File("one.mp4")));
+    ASSERT_TRUE(task.OpenInputFile(folder.File("two.mp4")));
+    ASSERT_EQ(task.OpenOutputFile(folder.File("out.mp4"), true), 1);
+    EXPECT_TRUE(task.JoinMode());
+    EXPECT_NEAR(static_cast<double>(task.TotalDuration()), 3000000.0, 50000.0);
+    EXPECT_EQ(task.OpenOutputFile(folder.File("second.mp4"), false), -1);
+    EXPECT_EQ(task.ErrorText(), "Cannot join more than one output file.");
+}
+
+TEST_F(ConversionTest, FrameRateChangeDuplicatesAndVariableRateFormatsDoNot)
+{
+    TMediaSpec spec;
+    spec.AudioStreams = 0;
+    spec.Duration = 2.0;
+    const std::string clip = folder.File("25.mp4");
+    MakeMedia(spec, clip);
+
+    const std::string constant = folder.File("ntsc.mpg");
+    ASSERT_TRUE(Convert({clip}, constant, "vcodec=mpeg2video\nr=30000/1001\nvsync=1", false).Finished);
+    std::string frames;
+    RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                "stream=nb_read_frames", "-of", "csv=p=0", constant},
+               &frames);
+    EXPECT_NEAR(std::atoi(frames.c_str()), 60, 1); // 50 pictures in, about one in five doubled
+
+    const std::string variable = folder.File("vfr.mkv");
+    ASSERT_TRUE(Convert({clip}, variable, "vcodec=mpeg4\nr=30000/1001", false).Finished);
+    RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                "stream=nb_read_frames", "-of", "csv=p=0", variable},
+               &frames);
+    EXPECT_EQ(std::atoi(frames.c_str()), 50);
+}
+
+TEST_F(ConversionTest, LateSoundGetsSilenceWithAsync)
+{
+    const std::string clip = folder.File("late.mkv");
+    // The sound stream itself starts 200 ms after the picture.
+    std::string made;
+    ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "color=c=black:s=320x240:r=25:d=1.0,drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:"
+                          "enable='between(t,0.4,0.42)'",
+                          "-itsoffset", "0.2", "-f", "lavfi", "-i",
+                          "aevalsrc='if(between(t,0.2,0.3),0.8*sin(2*PI*1000*t),0)':s=44100:d=0.8", "-c:v",
+                          "mpeg4", "-c:a", "pcm_s16le", clip},
+                         &made),
+              0)
+        << made;
+    const std::string output = folder.File("synced.mp4");
+    TOutputOptions options;
+    options.AudioCodec = "aac";
+    options.AudioSyncMethod = 1;
+    const TRunResult result = Convert({clip}, output, options);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    const std::vector<double> flashes = FlashTimes(output, 25);
+    const std::vector<double> beeps = BeepTimes(output);
+    ASSERT_EQ(flashes.size(), 1u);
+    ASSERT_EQ(beeps.size(), 1u);
+    EXPECT_NEAR(beeps[0], flashes[0], 0.04);
+    EXPECT_NEAR(beeps[0], 0.4, 0.04);
+}
+
+TEST_F(ConversionTest, LimitsAndEmptyOutputs)
+{
+    TMediaSpec spec;
+    spec.Duration = 3.0;
+    spec.Width = 640;
+    spec.Height = 480;
+    const std::string clip = folder.File("long.mp4");
+    MakeMedia(spec, clip);
+
+    const std::string limited = folder.File("limited.mp4");
+    ASSERT_TRUE(Convert({clip}, limited, "vcodec=mpeg4\nb=4000000\nfs=100000", false).Finished);
+    const auto size = std::filesystem::file_size(limited);
+    EXPECT_GT(size, 100000u);
+    EXPECT_LT(size, 400000u);
+
+    const std::string shortened = folder.File("short.mp4");
+    ASSERT_TRUE(Convert({clip}, shortened, "t=1.5", false).Finished);
+    EXPECT_NEAR(FormatDuration(shortened), 1.5, 0.05);
+
+    // A raw stream that receives nothing has no bytes at all and is removed.
+    const std::string empty = folder.File("empty.h264");
+    EXPECT_TRUE(Convert({clip}, empty, "t=0", false).Finished);
+    EXPECT_FALSE(std::filesystem::exists(empty));
+}
+
+TEST_F(ConversionTest, StopLeavesAPlayableFile)
+{
+    TMediaSpec spec;
+    spec.Duration = 20.0;
+    spec.Width = 640;
+    spec.Height = 480;
+    const std::string clip = folder.File("long.mp4");
+    MakeMedia(spec, clip);
+
+    TCustomFFmpeg task;
+    task.Initialize();
+    ASSERT_TRUE(task.OpenInputFile(clip));
+    TOutputOptions options;
+    options.ExtOptions = "vcodec=libx264";
+    ApplyOutputRecord(task, options);
+    const std::string output = folder.File("stopped.mp4");
+    ASSERT_EQ(task.OpenOutputFile(output, false), 1);
+    std::atomic<int> reports{0};
+    std::atomic<int> lastFileIndex{0};
+    task.ProgressInterval = 0;
+    task.ProgressCallback = [&](const TProgressReport& report) {
+        ++reports;
+        lastFileIndex = report.FileIndex;
+    };
+    task.Start(true, tpNormal);
+    while (reports < 5 && !task.WaitDone(std::chrono::milliseconds(5))) {
+    }
+    task.RequestStop();
+    ASSERT_TRUE(task.WaitDone(std::chrono::seconds(20)));
+    EXPECT_FALSE(task.Finished());
+    EXPECT_FALSE(task.ExceptionRaised()) << task.ExceptionMsg();
+    EXPECT_EQ(lastFileIndex, -1); // the last report still came
+    std::string errors;
+    EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-xerror", "-i", output, "-f", "null", "-"}, &errors), 0)
+        << errors;
+    EXPECT_LT(FormatDuration(output), 19.0);
 }
