@@ -184,7 +184,9 @@ TLibraryStatus& TFFmpegLoader::Status(int index) { return m_Status[static_cast<s
 std::string TFFmpegLoader::LibFileName(int index) const
 {
     const TLibraryItem& item = Item(index);
-    std::string name = "lib" + item.BaseName + ".so";
+    std::string name = "lib";
+    name += item.BaseName;
+    name += ".so";
     if (item.Version >= 0)
         name += "." + std::to_string(item.Version);
     return name;

@@ -103,7 +103,9 @@ bool NeedsUnicodeUrl(const std::string& name)
 {
     const auto colon = name.find(':');
     if (colon != std::string::npos) {
-        const std::string candidate = ":" + name.substr(0, colon) + ":";
+        std::string candidate = ":";
+        candidate.append(name, 0, colon);
+        candidate += ':';
         if (std::strstr(kPassThroughProtocols, candidate.c_str()) != nullptr)
             return false;
         if (HasProtocolLikePrefix(name, colon))
