@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
@@ -50,18 +51,9 @@ bool FileExists(const std::string& path)
 
 bool MakeFolders(const std::string& folder)
 {
-    std::string path;
-    std::stringstream parts(folder);
-    if (!folder.empty() && folder.front() == '/')
-        path = "/";
-    for (std::string part; std::getline(parts, part, '/');) {
-        if (part.empty())
-            continue;
-        path += part + "/";
-        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return !error;
 }
 
 std::string FolderOf(const std::string& path)

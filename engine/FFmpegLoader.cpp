@@ -187,8 +187,10 @@ std::string TFFmpegLoader::LibFileName(int index) const
     std::string name = "lib";
     name += item.BaseName;
     name += ".so";
-    if (item.Version >= 0)
-        name += "." + std::to_string(item.Version);
+    if (item.Version >= 0) {
+        name += '.';
+        name += std::to_string(item.Version);
+    }
     return name;
 }
 
