@@ -2,6 +2,7 @@
 
 #include "app/SettingsKeys.h"
 #include "catalogue/IniFile.h"
+#include "engine/TextRoutines.h"
 
 #include <climits>
 #include <cstdio>
@@ -168,8 +169,7 @@ std::string TGlobalObject::GetFileVersionText()
     unsigned major = 0, minor = 0, build = 0, release = 0;
     if (std::sscanf(TARNWICK_VERSION_TEXT, "%u.%u.%u.%u", &major, &minor, &build, &release) < 2)
         return {};
-    return " " + std::to_string(major) + "." + std::to_string(minor) + std::to_string(build) +
-           std::to_string(release) + " ";
+    return FormatText(" %u.%u%u%u ", major, minor, build, release);
 }
 
 std::string TGlobalObject::RightChars(const std::string& text, int count)
