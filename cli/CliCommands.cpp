@@ -3,11 +3,12 @@
 #include "engine/AVProbe.h"
 #include "engine/FFmpegLoader.h"
 
-#include "engine/FFmpegTask.h"
+#include "engine/FFmpegVCL.h"
 #include "engine/OptionRecords.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <csignal>
 #include <cstdio>
@@ -118,63 +119,68 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         return 2;
     }
 
-    TCustomFFmpeg task;
-    try {
-        task.Initialize();
-        for (const std::string& input : inputs) {
-            TInputOptions options;
-            options.FileName = input;
-            ApplyInputRecord(task, options);
-            if (!task.OpenInputFile(input)) {
-                err << "tarnwick-cli: " << task.ErrorText() << '\n';
-                return 1;
-            }
-        }
-        TOutputOptions options;
-        options.FileName = output;
-        options.Join = true;
-        options.ExtOptions = optionLines;
-        TDefaultList list = ApplyOutputRecord(task, options);
-        if (task.OpenOutputFile(output, true) < 0) {
-            err << "tarnwick-cli: " << task.ErrorText() << '\n';
-            return 1;
-        }
-        AddExtraStreams(task, options, list);
-    } catch (const std::exception& e) {
-        err << "tarnwick-cli: " << e.what() << '\n';
+    // One task: the inputs in order, one output that joins them, as the main window does.
+    TFFmpegVCL engine;
+    engine.SetTriggerEventInMainThread(false); // no window loop here: events come on the workers
+    const int task = engine.AddTask(inputs[0]);
+    bool ready = task >= 0;
+    for (size_t i = 1; ready && i < inputs.size(); ++i)
+        ready = engine.AddInputFile(task, inputs[i]);
+    TOutputOptions options;
+    options.Join = true;
+    options.ExtOptions = optionLines;
+    ready = ready && engine.SetOutputFile(task, output, &options);
+    if (!ready) {
+        err << "tarnwick-cli: " << engine.LastError() << '\n';
         return 1;
     }
 
-    const bool terminal = ::isatty(STDERR_FILENO) != 0;
-    const auto started = std::chrono::steady_clock::now();
+    std::mutex lock;
+    std::condition_variable ended;
     TProgressReport last;
-    std::mutex reportLock;
-    task.ProgressCallback = [&](const TProgressReport& report) {
-        std::lock_guard guard(reportLock);
-        last = report;
+    TTerminateInfo outcome;
+    bool allEnded = false;
+    engine.OnProgress = [&](TCustomFFmpegVCL*, PProgressInfo info) {
+        std::lock_guard guard(lock);
+        last.CurrentDuration = info->CurrentDuration;
+        last.TotalDuration = info->TotalDuration;
+    };
+    engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
+        std::lock_guard guard(lock);
+        if (info.TaskIndex >= 0)
+            outcome = info;
+        else
+            allEnded = true;
+        ended.notify_all();
     };
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    task.Start(true, tpNormal);
-    while (!task.WaitDone(std::chrono::milliseconds(200))) {
-        if (gInterrupted)
-            task.RequestStop();
-        if (terminal) {
-            std::lock_guard guard(reportLock);
-            ShowProgress(last, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), err);
+
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    engine.StartTask(1);
+    std::unique_lock guard(lock);
+    while (!ended.wait_for(guard, std::chrono::milliseconds(200), [&] { return allEnded; })) {
+        if (gInterrupted.exchange(false)) {
+            guard.unlock();
+            engine.Stop(false); // the run writes its trailer and ends
+            guard.lock();
         }
+        if (terminal)
+            ShowProgress(last, elapsed(), err);
     }
     if (terminal) {
-        ShowProgress(last, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), err);
+        ShowProgress(last, elapsed(), err);
         err << '\n';
     }
-    if (task.ExceptionRaised()) {
-        err << "tarnwick-cli: " << task.ExceptionMsg() << '\n';
+    if (outcome.ExceptionRaised) {
+        err << "tarnwick-cli: " << outcome.ExceptionMsg << '\n';
         return 1;
     }
-    if (!task.Finished()) {
+    if (!outcome.Finished) {
         err << "tarnwick-cli: stopped; " << output << " holds what was converted so far\n";
         return 130;
     }

@@ -185,7 +185,8 @@ int TCustomFFmpeg::OutputFileCount() const { return static_cast<int>(m_Outputs.s
 
 AVFormatContext* TCustomFFmpeg::InputContext(int index) const
 {
-    return index >= 0 && index < InputFileCount() ? m_Inputs[static_cast<size_t>(index)]->Context : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_Inputs.size() ? m_Inputs[static_cast<size_t>(index)]->Context
+                                                                       : nullptr;
 }
 
 bool TCustomFFmpeg::OpenInputFile(const std::string& fileName)

@@ -7,6 +7,7 @@
 #include "engine/TextRoutines.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -124,6 +125,7 @@ private:
         AVCodecContext* Decoder = nullptr;
         bool Used = false;
         bool Ended = false;
+        int64_t NextDts = AV_NOPTS_VALUE; // microseconds, where the next packet should start
     };
     struct TOutStream {
         TOutputStreamSpec* Spec = nullptr;
@@ -151,6 +153,7 @@ private:
         AVAudioFifo* Fifo = nullptr;
         int64_t EncodedSamples = 0;
         std::vector<AVBSFContext*> Filters;
+        FILE* PassLog = nullptr; // first-pass statistics
     };
 
     void BuildStreams();
@@ -158,6 +161,12 @@ private:
     int BestInputStream(int file, AVMediaType type) const;
     void OpenDecoders();
     void OpenEncoders();
+    void PrepareTwoPass(TOutStream& out, int index);
+    void WriteTwoPassStatistics(TOutStream& out);
+    void CopyMetadata();
+    void CopyChapters();
+    void FixDiscontinuity(TInStream& in, AVPacket* packet);
+    void WaitForNativeRate(const TInStream& in, const AVPacket* packet);
     void WriteHeaders();
     void LogStreamMapping();
     int ChooseInput();
@@ -225,6 +234,10 @@ TConversion::~TConversion()
             av_audio_fifo_free(out.Fifo);
         for (AVBSFContext*& filter : out.Filters)
             av_bsf_free(&filter);
+        if (out.PassLog)
+            std::fclose(out.PassLog);
+        if (out.Encoder)
+            av_freep(&out.Encoder->stats_in);
     }
 }
 
@@ -236,6 +249,8 @@ void TConversion::Prepare()
     MapSegment(0);
     OpenDecoders();
     OpenEncoders();
+    CopyMetadata();
+    CopyChapters();
     WriteHeaders();
     LogStreamMapping();
     m_StartClock = m_LastReport = av_gettime_relative();
@@ -401,6 +416,7 @@ void TConversion::OpenEncoders()
                     encoder->height = in.Stream->codecpar->height;
                 }
         }
+        PrepareTwoPass(out, static_cast<int>(o));
         if (avcodec_open2(encoder, spec.Encoder.Codec, &spec.EncoderOptions) < 0) {
             const std::string message = "Error while opening encoder for " + where +
                                         " - maybe incorrect parameters such as bit_rate, rate, width or "
@@ -434,6 +450,92 @@ void TConversion::OpenEncoders()
         }
         if (!out.Filters.empty())
             avcodec_parameters_copy(out.Stream->codecpar, previous);
+    }
+}
+
+// Pass 1 writes the encoder's statistics to "<prefix>-<stream>.log"; pass 2 reads them.
+void TConversion::PrepareTwoPass(TOutStream& out, int index)
+{
+    AVCodecContext* encoder = out.Encoder;
+    if (!(encoder->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)))
+        return;
+    const std::string prefix = m_Options.PassLogFile.empty() ? "ffmpeg2pass" : m_Options.PassLogFile;
+    const std::string name = FormatText("%s-%d.log", prefix.c_str(), index);
+    if (encoder->flags & AV_CODEC_FLAG_PASS1) {
+        out.PassLog = std::fopen(name.c_str(), "wb");
+        if (out.PassLog == nullptr)
+            Refuse(FormatText("Cannot write log file %s for pass-1 encoding", name.c_str()));
+        return;
+    }
+    FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr)
+        Refuse(FormatText("Cannot read file: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
+    std::string content;
+    char buffer[65536];
+    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        content.append(buffer, count);
+    std::fclose(file);
+    encoder->stats_in = av_strdup(content.c_str());
+    if (encoder->stats_in == nullptr)
+        Refuse(FormatText("Could not allocate file buffer: Error reading log file \"%s\" for pass-2 encoding",
+                          name.c_str()));
+}
+
+void TConversion::WriteTwoPassStatistics(TOutStream& out)
+{
+    if (out.PassLog && out.Encoder && out.Encoder->stats_out)
+        std::fputs(out.Encoder->stats_out, out.PassLog);
+}
+
+// Each output stream takes its source's tags; metadata maps add whole files' tags.
+void TConversion::CopyMetadata()
+{
+    for (TOutStream& out : m_OutStreams)
+        if (out.Source >= 0)
+            av_dict_copy(&out.Stream->metadata, m_InStreams[static_cast<size_t>(out.Source)].Stream->metadata,
+                         AV_DICT_DONT_OVERWRITE);
+    for (const TMetaDataMap& map : m_Options.MetaDataMaps) {
+        if (map.OutFile != 0)
+            Refuse(FormatText("Invalid output file index %d map_meta_data(%d,%d)", map.OutFile, map.OutFile,
+                              map.InFile));
+        if (map.InFile < 0 || map.InFile >= static_cast<int>(m_Inputs.size()))
+            Refuse(FormatText("Invalid input file index %d map_meta_data(%d,%d)", map.InFile, map.OutFile,
+                              map.InFile));
+        av_dict_copy(&m_Output.Context->metadata, m_Inputs[static_cast<size_t>(map.InFile)]->Context->metadata,
+                     AV_DICT_DONT_OVERWRITE);
+    }
+}
+
+// Chapters inside the window that is converted, relative to its start.
+void TConversion::CopyChapters()
+{
+    if (m_Join) // the files' own chapter times would not match the joined time line
+        return;
+    AVFormatContext* output = m_Output.Context;
+    for (const auto& input : m_Inputs) {
+        for (unsigned c = 0; c < input->Context->nb_chapters; ++c) {
+            const AVChapter* chapter = input->Context->chapters[c];
+            const int64_t offset = av_rescale_q(-input->TimeOffset, kMicroseconds, chapter->time_base);
+            const int64_t limit = RecordingLimit() == INT64_MAX
+                                      ? INT64_MAX
+                                      : offset + av_rescale_q(RecordingLimit(), kMicroseconds, chapter->time_base);
+            if (chapter->end < offset || chapter->start > limit)
+                continue;
+            auto** grown = static_cast<AVChapter**>(
+                av_realloc_array(output->chapters, output->nb_chapters + 1, sizeof(AVChapter*)));
+            if (grown == nullptr)
+                Refuse("av_realloc fail");
+            output->chapters = grown;
+            auto* copy = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+            if (copy == nullptr)
+                Refuse("av_mallocz fail");
+            copy->id = chapter->id;
+            copy->time_base = chapter->time_base;
+            copy->start = std::max<int64_t>(0, chapter->start - offset);
+            copy->end = std::min(limit, chapter->end) - offset;
+            av_dict_copy(&copy->metadata, chapter->metadata, 0);
+            output->chapters[output->nb_chapters++] = copy;
+        }
     }
 }
 
@@ -563,6 +665,8 @@ void TConversion::HandlePacket(int file, AVPacket* packet)
         packet->stream_index >= static_cast<int>(m_Inputs[static_cast<size_t>(file)]->Context->nb_streams))
         return; // a stream the file did not have at set-up
     TInStream& in = m_InStreams[static_cast<size_t>(index)];
+    if (m_Options.DoDump)
+        av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, packet, m_Options.DoHexDump, in.Stream);
     if (!in.Used)
         return;
     const double scale = packet->stream_index < kMaxStreams
@@ -574,15 +678,48 @@ void TConversion::HandlePacket(int file, AVPacket* packet)
         if (packet->dts != AV_NOPTS_VALUE)
             packet->dts = static_cast<int64_t>(static_cast<double>(packet->dts) * scale);
     }
-    bool copied = false;
+    FixDiscontinuity(in, packet);
+    if (m_Options.ReadNativeRate)
+        WaitForNativeRate(in, packet);
     for (TOutStream& out : m_OutStreams)
-        if (out.Source == index && out.Spec->Copy) {
+        if (out.Source == index && out.Spec->Copy)
             CopyPacket(out, in, packet);
-            copied = true;
-        }
     if (in.Decoder)
         DecodeAndDeliver(in, packet);
-    (void)copied;
+}
+
+// A jump in the time stamps of a format that allows them (transport streams)
+// moves the file's offset, so the time line goes on without a hole.
+void TConversion::FixDiscontinuity(TInStream& in, AVPacket* packet)
+{
+    TCustomFFmpeg::TInputFile& file = *m_Inputs[static_cast<size_t>(in.File)];
+    if (packet->dts == AV_NOPTS_VALUE)
+        return;
+    const int64_t dts = av_rescale_q(packet->dts, in.Stream->time_base, kMicroseconds);
+    if (in.NextDts != AV_NOPTS_VALUE && (file.Context->iformat->flags & AVFMT_TS_DISCONT) &&
+        !m_Options.CopyTimestamps) {
+        const int64_t delta = dts - in.NextDts;
+        if (std::llabs(delta) > static_cast<int64_t>(m_Options.DtsDeltaThreshold * AV_TIME_BASE)) {
+            file.TimeOffset -= delta;
+            if (m_Options.Verbose >= 3)
+                FFLogger().Log(&m_Task, llVerbose,
+                               FormatText("timestamp discontinuity %lld, new offset= %lld",
+                                          static_cast<long long>(delta),
+                                          static_cast<long long>(file.TimeOffset)));
+        }
+    }
+    in.NextDts = dts + av_rescale_q(packet->duration, in.Stream->time_base, kMicroseconds);
+}
+
+// Reading no faster than the sound and picture play.
+void TConversion::WaitForNativeRate(const TInStream& in, const AVPacket* packet)
+{
+    const int64_t time = OutputTime(in, packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts);
+    if (time == AV_NOPTS_VALUE)
+        return;
+    const int64_t ahead = time - (av_gettime_relative() - m_StartClock);
+    if (ahead > 1000)
+        std::this_thread::sleep_for(std::chrono::microseconds(ahead));
 }
 
 // Microseconds on the output time line of a time stamp of the stream.
@@ -1030,6 +1167,7 @@ void TConversion::SendToEncoder(TOutStream& out, const AVFrame* frame)
         if (const uint8_t* stats = av_packet_get_side_data(packet.get(), AV_PKT_DATA_QUALITY_STATS, &size);
             stats && size >= 4)
             out.Quality = static_cast<float>(AV_RL32(stats)) / FF_QP2LAMBDA;
+        WriteTwoPassStatistics(out);
         Write(out, packet.get(), out.EncoderTimeBase);
         av_packet_unref(packet.get());
     }
@@ -1171,7 +1309,6 @@ void TCustomFFmpeg::RunConversion()
     TConversion conversion(*this);
     try {
         conversion.Run();
-        m_Finished = !BreakRequested();
     } catch (...) {
         // Leave a playable file where the header is already written.
         try {

@@ -97,7 +97,10 @@ void TCustomFFmpeg::Run()
             RecordException("Unknown error");
         }
     };
-    guarded([this] { RunConversion(); });
+    guarded([this] {
+        RunConversion();
+        m_Finished = !m_BreakRequested;
+    });
     guarded([this] { CloseCodecs(); });
     guarded([this] { ReleaseFiles(); });
     Terminate();

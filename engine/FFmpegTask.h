@@ -90,6 +90,7 @@ protected:
     virtual void RunConversion();
     // Called by the run between packets: blocks while suspended.
     void WaitWhileSuspended();
+    void SetErrorText(const std::string& text) { m_ErrorText = text; }
     // Closing codecs and files after a run, each step guarded by the caller.
     virtual void CloseCodecs();
     virtual void ReleaseFiles();

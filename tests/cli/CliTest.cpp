@@ -4,6 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
 using namespace tarnwick::test;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -51,4 +60,72 @@ TEST(CliInfo, UsageAndUsageErrors)
     EXPECT_THAT(output, StartsWith("tarnwick-cli: info needs at least one file\n"));
     EXPECT_EQ(RunCli({"convert"}, output), 2);
     EXPECT_THAT(output, StartsWith("tarnwick-cli: unknown command 'convert'\n"));
+}
+
+TEST(CliJoin, JoinsInOrderAndReportsErrors)
+{
+    TTempDir folder;
+    TMediaSpec first, second;
+    first.Duration = 1.0;
+    second.Duration = 0.5;
+    second.Width = 640;
+    second.Height = 360;
+    second.SampleRate = 22050;
+    MakeMedia(first, folder.File("a.mp4"));
+    MakeMedia(second, folder.File("b.mkv"));
+
+    std::string output;
+    EXPECT_EQ(RunCli({"join", "-o", folder.File("out.mp4"), "--opt", "s=320x240", "--opt", "r=25",
+                      folder.File("a.mp4"), folder.File("b.mkv")},
+                     output),
+              0)
+        << output;
+    std::string probed;
+    RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration:stream=width,height", "-of",
+                "default=nw=1", folder.File("out.mp4")},
+               &probed);
+    EXPECT_THAT(probed, HasSubstr("width=320\nheight=240\n"));
+    EXPECT_THAT(probed, ::testing::ContainsRegex("duration=1\\.5[0-9]*\n"));
+
+    EXPECT_EQ(RunCli({"join", "-o", folder.File("x.mp4"), "--opt", "threads=2", folder.File("a.mp4")}, output), 1);
+    EXPECT_EQ(output, "tarnwick-cli: TODO: option - threads\n");
+    EXPECT_EQ(RunCli({"join", "-o", folder.File("x.mp4"), folder.File("none.mp4")}, output), 1);
+    EXPECT_EQ(output, "tarnwick-cli: " + folder.File("none.mp4") + ": No such file or directory\n");
+    EXPECT_EQ(RunCli({"join", folder.File("a.mp4")}, output), 2);
+}
+
+TEST(CliJoin, InterruptStopsWithAPlayableFile)
+{
+    TTempDir folder;
+    TMediaSpec clip;
+    clip.Duration = 30;
+    clip.Width = 640;
+    clip.Height = 480;
+    MakeMedia(clip, folder.File("long.mp4"));
+    const std::string out = folder.File("out.mp4");
+
+    const std::vector<std::string> arguments = {TARNWICK_CLI_PROGRAM, "join", "-o", out, "--opt", "vcodec=libx264",
+                                                folder.File("long.mp4")};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // Interrupt once the run has written something.
+    for (int i = 0; i < 500 && !(std::filesystem::exists(out) && std::filesystem::file_size(out) > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+
+    std::string errors;
+    EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-xerror", "-i", out, "-f", "null", "-"}, &errors), 0) << errors;
+    std::string duration;
+    RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", out}, &duration);
+    EXPECT_GT(std::atof(duration.c_str()), 0.0);
+    EXPECT_LT(std::atof(duration.c_str()), 29.0);
 }

@@ -1,0 +1,278 @@
+#pragma once
+
+#include "engine/AVProbe.h"
+#include "engine/FFBaseComponent.h"
+#include "engine/FFmpegTask.h"
+#include "engine/OptionRecords.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarnwick {
+
+// The 24-bit picture the hook and preview events hand out; defined with the
+// picture code.
+struct TBitmap24;
+
+// What the task passes for one picture to the hook and preview callbacks; the
+// hook may change the two flags.
+struct TFrameEvent {
+    TBitmap24* Bitmap = nullptr;
+    int FrameNumber = 0;
+    int64_t PTS = 0; // microseconds
+    bool Update = true;
+    bool StopHook = false;
+};
+
+// A task of the component: the transcoder plus, per input, a probe and the
+// options it was added with, and per output its options.
+class TFFmpeg : public TCustomFFmpeg {
+public:
+    TFFmpeg();
+    // Waits for the run first: the probes and overrides must outlive it.
+    ~TFFmpeg() override;
+
+    // The probe of an input, or nullptr when none was made.
+    TAVProbe* InputProbe(int index) const;
+    // Made on first use.
+    TAVProbe& MakeInputProbe(int index);
+    // The context an input's probe describes; a stand-in task may have none.
+    virtual AVFormatContext* OpenedInputContext(int index) const { return InputContext(index); }
+    TInputOptions& InputOptions(int index) { return m_InputOptions.at(static_cast<size_t>(index)); }
+    TOutputOptions& OutputOptions(int index) { return m_OutputOptions.at(static_cast<size_t>(index)); }
+
+    bool Preview() const { return m_Preview.load(); }
+    void SetPreview(bool value) { m_Preview = value; }
+    bool PreviewBitmap() const { return m_PreviewBitmap.load(); }
+    void SetPreviewBitmap(bool value) { m_PreviewBitmap = value; }
+
+    // Set by the component; the picture code of the task calls them.
+    std::function<void(TFrameEvent&)> HookCallback;
+    std::function<void(const TFrameEvent&)> PreviewCallback;
+
+protected:
+    // The input contexts are about to be closed: the probes must not keep them.
+    void ReleaseFiles() override;
+
+private:
+    std::array<std::unique_ptr<TAVProbe>, kMaxFiles> m_InputProbes;
+    std::array<TInputOptions, kMaxFiles> m_InputOptions;
+    std::array<TOutputOptions, kMaxFiles> m_OutputOptions;
+    std::atomic<bool> m_Preview{false}, m_PreviewBitmap{false};
+};
+
+struct THookInfo {
+    int TaskIndex = -1;
+    TBitmap24* Bitmap = nullptr;
+    int FrameNumber = 0;
+    int64_t PTS = 0;
+    bool Update = true;
+    bool StopHook = false;
+};
+using PHookInfo = THookInfo*;
+
+struct TPreviewInfo {
+    int TaskIndex = -1;
+    TBitmap24* Bitmap = nullptr; // valid only during the event
+    int FrameNumber = 0;
+    int64_t PTS = 0;
+};
+
+struct TProgressInfo {
+    int TaskIndex = -1;
+    int FileIndex = -1;
+    int FrameNumber = -1;
+    int FPS = -1;
+    float Quality = -1.0f;
+    float BitRate = 0;
+    int64_t CurrentSize = 0;
+    int64_t CurrentDuration = 0;
+    int64_t TotalDuration = -1;
+};
+using PProgressInfo = TProgressInfo*;
+
+struct TTerminateInfo {
+    int TaskIndex = -1; // -1: all tasks have ended
+    bool Finished = false;
+    bool ExceptionRaised = false;
+    std::string ExceptionMsg;
+};
+
+class TCustomFFmpegVCL;
+using TCustomHookEvent = std::function<void(TCustomFFmpegVCL* sender, PHookInfo info)>;
+using TPreviewBitmapEvent = std::function<void(TCustomFFmpegVCL* sender, const TPreviewInfo& info)>;
+using TProgressEvent = std::function<void(TCustomFFmpegVCL* sender, PProgressInfo info)>;
+using TTerminateEvent = std::function<void(TCustomFFmpegVCL* sender, const TTerminateInfo& info)>;
+
+// The engine component: a list of tasks, run one after another in the
+// caller's thread or several at once on worker threads, and the events.
+// Operations are called from the main thread.
+class TCustomFFmpegVCL : public TFFBaseComponent {
+public:
+    TCustomFFmpegVCL();
+    ~TCustomFFmpegVCL() override;
+    TCustomFFmpegVCL(const TCustomFFmpegVCL&) = delete;
+    TCustomFFmpegVCL& operator=(const TCustomFFmpegVCL&) = delete;
+
+protected:
+    // Properties.
+    const std::string& About() const { return m_About; }
+    void SetAbout(const std::string& value) { m_About = value; }
+    std::string LastError() const;
+    bool Preview() const { return m_Preview.load(); }
+    void SetPreview(bool value);
+    bool PreviewBitmap() const { return m_PreviewBitmap.load(); }
+    void SetPreviewBitmap(bool value);
+    int ProgressInterval() const { return m_ProgressInterval.load(); }
+    // Milliseconds; 100 or less stores 100.
+    void SetProgressInterval(int value);
+    TThreadPriority ThreadPriority() const { return m_ThreadPriority.load(); }
+    void SetThreadPriority(TThreadPriority value) { m_ThreadPriority = value; }
+    bool TriggerEventInMainThread() const { return m_TriggerEventInMainThread.load(); }
+    void SetTriggerEventInMainThread(bool value) { m_TriggerEventInMainThread = value; }
+    int Verbosity() const { return m_Verbosity.load(); }
+    void SetVerbosity(int value) { m_Verbosity = value; }
+    std::string Version() const { return "3.3"; }
+    TAVProbe& Probe() { return *m_Probe; }
+
+    TCustomHookEvent OnCustomHook;
+    TPreviewBitmapEvent OnPreviewBitmap;
+    TProgressEvent OnProgress;
+    TTerminateEvent OnTerminate;
+
+    // Task operations; those named in "Cannot %s while working." raise
+    // std::runtime_error while working.
+    bool LoadLibraries(const std::string& folder);
+    int TaskCount() const;
+    TAVProbe* InputProbe(int taskIndex, int inputIndex) const;
+    // The new task's index, or -1 with LastError set.
+    int AddTask(const std::string& fileName, const TInputOptions* options = nullptr);
+    bool AddInputFile(int taskIndex, const std::string& fileName, const TInputOptions* options = nullptr);
+    bool SetOutputFile(int taskIndex, const std::string& fileName, const TOutputOptions* options = nullptr);
+    void RemoveTask(int taskIndex);
+    // Allowed while working once the final event has been raised.
+    void ClearTasks();
+    // 0 runs every task in the calling thread and returns after the final
+    // event; n > 0 keeps up to n tasks running on worker threads.
+    void StartTask(int threadCount);
+    void Pause();
+    void Resume();
+    void Stop(bool wait);
+
+    // Tasks are made here so that another kind can be put in.
+    virtual std::unique_ptr<TFFmpeg> NewTask();
+
+    virtual void DoCustomHook(TFFmpeg& task, TFrameEvent& frame);
+    virtual void DoPreviewBitmap(TFFmpeg& task, const TFrameEvent& frame);
+    virtual void DoProgress(TFFmpeg& task, const TProgressReport& report);
+    virtual void DoTerminate(TCustomFFmpeg& task);
+
+    // Stops the run, waits for it and joins the event threads; the most
+    // derived destructor calls it while its overrides still exist.
+    void Shutdown();
+
+private:
+    using TTaskRef = std::shared_ptr<TFFmpeg>;
+    // One short-lived thread that delivers one OnTerminate in a threaded run.
+    struct TDoTerminateThread {
+        std::thread Thread;
+        std::shared_future<void> Delivered;
+    };
+
+    void RefuseWhileWorking(const char* operation) const;
+    TTaskRef TaskAt(int index) const;
+    int IndexOf(const TCustomFFmpeg& task) const;
+    void SetLastError(const std::string& text);
+    bool OpenInput(TFFmpeg& task, int slot, const std::string& fileName, const TInputOptions* options);
+    void StartNextTask();
+    void DeliverTerminate(const TTerminateInfo& info, bool threadMode);
+    void RunEvent(const std::function<void()>& handler);
+    // All of them, or only those that have delivered when called from one.
+    void JoinTerminateThreads(bool all);
+
+    std::string m_About;
+    std::string m_LastError;
+    std::atomic<bool> m_Preview{false}, m_PreviewBitmap{false};
+    std::atomic<int> m_ProgressInterval{500};
+    std::atomic<TThreadPriority> m_ThreadPriority{tpNormal};
+    std::atomic<bool> m_TriggerEventInMainThread{true};
+    std::atomic<int> m_Verbosity{1};
+
+    THookInfo m_HookInfo;
+    TProgressInfo m_ProgressInfo;
+    TTerminateInfo m_TerminateInfo;
+    TPreviewInfo m_PreviewInfo;
+    std::mutex m_HookLock, m_PreviewLock, m_ProgressLock, m_TerminateLock;
+
+    std::unique_ptr<TAVProbe> m_Probe;
+    // Guards the list and the starting and stopping of its tasks; recursive
+    // because a task that cannot start terminates at once, which may start
+    // the next one.
+    mutable std::recursive_mutex m_ListLock;
+    std::vector<TTaskRef> m_Tasks;
+
+    mutable std::mutex m_StateLock; // the run state below and LastError
+    int m_FinishedCount = 0;
+    int m_NextTaskIndex = -1;
+    int m_PendingCount = 0;
+    bool m_AllFinished = false;
+    bool m_ThreadMode = false;
+    bool m_Working = false;
+
+    std::mutex m_ThreadsLock;
+    std::vector<TDoTerminateThread> m_TerminateThreads;
+    std::shared_future<void> m_LastDelivery; // keeps the events in order
+};
+
+// The component with its properties, events and task operations public.
+class TFFmpegVCL : public TCustomFFmpegVCL {
+public:
+    TFFmpegVCL() = default;
+    ~TFFmpegVCL() override { Shutdown(); }
+
+    using TCustomFFmpegVCL::About;
+    using TCustomFFmpegVCL::LastError;
+    using TCustomFFmpegVCL::Preview;
+    using TCustomFFmpegVCL::PreviewBitmap;
+    using TCustomFFmpegVCL::Probe;
+    using TCustomFFmpegVCL::ProgressInterval;
+    using TCustomFFmpegVCL::SetAbout;
+    using TCustomFFmpegVCL::SetPreview;
+    using TCustomFFmpegVCL::SetPreviewBitmap;
+    using TCustomFFmpegVCL::SetProgressInterval;
+    using TCustomFFmpegVCL::SetThreadPriority;
+    using TCustomFFmpegVCL::SetTriggerEventInMainThread;
+    using TCustomFFmpegVCL::SetVerbosity;
+    using TCustomFFmpegVCL::ThreadPriority;
+    using TCustomFFmpegVCL::TriggerEventInMainThread;
+    using TCustomFFmpegVCL::Verbosity;
+    using TCustomFFmpegVCL::Version;
+
+    using TCustomFFmpegVCL::OnCustomHook;
+    using TCustomFFmpegVCL::OnPreviewBitmap;
+    using TCustomFFmpegVCL::OnProgress;
+    using TCustomFFmpegVCL::OnTerminate;
+
+    using TCustomFFmpegVCL::AddInputFile;
+    using TCustomFFmpegVCL::AddTask;
+    using TCustomFFmpegVCL::ClearTasks;
+    using TCustomFFmpegVCL::InputProbe;
+    using TCustomFFmpegVCL::LoadLibraries;
+    using TCustomFFmpegVCL::Pause;
+    using TCustomFFmpegVCL::RemoveTask;
+    using TCustomFFmpegVCL::Resume;
+    using TCustomFFmpegVCL::SetOutputFile;
+    using TCustomFFmpegVCL::StartTask;
+    using TCustomFFmpegVCL::Stop;
+    using TCustomFFmpegVCL::TaskCount;
+};
+
+} // namespace tarnwick
