@@ -208,6 +208,8 @@ private:
     int64_t m_StartClock = 0;
     int64_t m_LastReport = 0;
     int64_t m_ReportedTime = 0;
+    int m_Duplicated = 0, m_Dropped = 0;
+    bool m_DupDropSinceReport = false;
     bool m_Finished = false;
     TPacketPtr m_Packet{av_packet_alloc()};
     TFramePtr m_Frame = NewFrame();
@@ -396,6 +398,10 @@ void TConversion::OpenEncoders()
                 Refuse(FormatText("Could not find input stream matching output stream #0.%d (%s)",
                                   static_cast<int>(o), MediaTypeName(spec.Type).c_str()));
             const AVStream* source = m_InStreams[static_cast<size_t>(out.Source)].Stream;
+            if (spec.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasFrameHook())
+                Refuse("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
+            if (spec.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasPostHooks())
+                Refuse("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
             if (spec.Type == AVMEDIA_TYPE_AUDIO && spec.Volume != 256)
                 Refuse("-acodec copy and -vol are incompatible (frames are not decoded)");
             avcodec_parameters_copy(out.Stream->codecpar, source->codecpar);
@@ -905,10 +911,17 @@ void TConversion::EmitVideo(TOutStream& out, const AVFrame* picture, int64_t out
     } else if (delta > 1.1) {
         frames = std::llround(delta);
     }
-    if (frames == 0 && m_Options.Verbose > 2)
-        FFLogger().Log(&m_Task, llVerbose, "*** drop!");
-    if (frames > 1 && m_Options.Verbose > 2)
-        FFLogger().Log(&m_Task, llVerbose, FormatText("*** %d dup!", static_cast<int>(frames - 1)));
+    if (frames == 0) {
+        ++m_Dropped;
+        m_DupDropSinceReport = true;
+        if (m_Options.Verbose > 2)
+            FFLogger().Log(&m_Task, llVerbose, "*** drop!");
+    } else if (frames > 1) {
+        m_Duplicated += static_cast<int>(frames - 1);
+        m_DupDropSinceReport = true;
+        if (m_Options.Verbose > 2)
+            FFLogger().Log(&m_Task, llVerbose, FormatText("*** %d dup!", static_cast<int>(frames - 1)));
+    }
     frames = std::min<int64_t>(frames, m_Options.VideoFrames - out.Frames);
     if (!out.LastPicture)
         out.LastPicture = NewFrame();
@@ -1040,7 +1053,16 @@ void TConversion::AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime)
         const int64_t target = av_rescale(outputTime, outRate, AV_TIME_BASE) - delay + 0;
         const int64_t delta = target - out.NextPts;
         const bool large = std::llabs(delta) > static_cast<int64_t>(out.Spec->AudioDriftThreshold * outRate);
-        if (std::llabs(delta) > 50 && (!out.SegmentStarted || large)) {
+        if (std::llabs(delta) > 50 && out.SegmentStarted && !large && out.Spec->AudioSync > 1) {
+            // Small drift: stretch or squeeze by resampling, at most AudioSync samples a second.
+            const int compensation = static_cast<int>(
+                std::clamp<int64_t>(delta, -out.Spec->AudioSync, out.Spec->AudioSync));
+            if (m_Options.Verbose > 2)
+                FFLogger().Log(&m_Task, llVerbose,
+                               FormatText("compensating audio timestamp drift:%f compensation:%d in:%d",
+                                          static_cast<double>(delta), compensation, outRate));
+            swr_set_compensation(out.Resampler, compensation, outRate);
+        } else if (std::llabs(delta) > 50 && (!out.SegmentStarted || large)) {
             if (delta > 0) {
                 if (m_Options.Verbose > 2)
                     FFLogger().Log(&m_Task, llVerbose,
@@ -1269,10 +1291,15 @@ void TConversion::Finish()
     Report(true, -1);
 }
 
-void TConversion::Report([[maybe_unused]] bool last, int fileIndex)
+void TConversion::Report(bool last, int fileIndex)
 {
-    if (!m_Task.ProgressCallback)
-        return;
+    const TOutStream* video = nullptr;
+    for (const TOutStream& out : m_OutStreams)
+        if (out.Spec->Type == AVMEDIA_TYPE_VIDEO && !video)
+            video = &out;
+    if (video && video->Frames == 0 && !last)
+        return; // nothing to tell before the first picture
+
     TProgressReport report;
     report.FileIndex = fileIndex;
     AVIOContext* io = m_Output.Context->pb;
@@ -1290,16 +1317,41 @@ void TConversion::Report([[maybe_unused]] bool last, int fileIndex)
     if (report.TotalDuration > 0)
         report.CurrentDuration = std::min(report.CurrentDuration, report.TotalDuration);
     report.BitRate = static_cast<float>(static_cast<double>(report.CurrentSize) * 8 / seconds / 1000);
-    for (const TOutStream& out : m_OutStreams) {
-        if (out.Spec->Type != AVMEDIA_TYPE_VIDEO)
-            continue;
-        report.FrameNumber = static_cast<int>(out.Frames);
+
+    std::string line;
+    if (video) {
+        report.FrameNumber = static_cast<int>(video->Frames);
         const double elapsed = static_cast<double>(av_gettime_relative() - m_StartClock) / AV_TIME_BASE;
-        report.FPS = elapsed > 1 ? static_cast<int>(static_cast<double>(out.Frames) / elapsed + 0.5) : 0;
-        report.Quality = out.Spec->Copy ? -1.0f : out.Quality;
-        break;
+        report.FPS = elapsed > 1 ? static_cast<int>(static_cast<double>(video->Frames) / elapsed + 0.5) : 0;
+        report.Quality = video->Spec->Copy ? -1.0f : video->Quality;
+        line = FormatText("frame=%5d fps=%3d q=%3.1f %s", report.FrameNumber, report.FPS,
+                          static_cast<double>(report.Quality), last ? "L" : "");
     }
-    m_Task.ProgressCallback(report);
+    line += FormatText("size=%8.0fkB time=%0.2f bitrate=%6.1fkbits/s",
+                       static_cast<double>(report.CurrentSize) / 1024, seconds, static_cast<double>(report.BitRate));
+    if (m_Duplicated || m_Dropped)
+        line += FormatText(" dup=%d drop=%d", m_Duplicated, m_Dropped);
+    if (m_Task.ProgressCallback) {
+        if (m_DupDropSinceReport && m_Options.Verbose >= 0)
+            FFLogger().Log(&m_Task, llVerbose, line);
+        m_DupDropSinceReport = false;
+        m_Task.ProgressCallback(report);
+    } else if (m_Options.Verbose >= 0) {
+        FFLogger().Log(&m_Task, llVerbose, line);
+    }
+    if (last && m_Options.Verbose >= 0) {
+        double videoBytes = 0, audioBytes = 0, headerBytes = 0;
+        for (const TOutStream& out : m_OutStreams) {
+            (out.Spec->Type == AVMEDIA_TYPE_VIDEO ? videoBytes : audioBytes) += static_cast<double>(out.Bytes);
+            headerBytes += out.Stream->codecpar->extradata_size;
+        }
+        const double payload = videoBytes + audioBytes + headerBytes;
+        FFLogger().Log(&m_Task, llVerbose,
+                       FormatText("video:%1.0fkB audio:%1.0fkB global headers:%1.0fkB muxing overhead %f%%\r\n",
+                                  videoBytes / 1024, audioBytes / 1024, headerBytes / 1024,
+                                  payload > 0 ? (static_cast<double>(report.CurrentSize) - payload) * 100 / payload
+                                              : 0.0));
+    }
 }
 
 // ---- The task's side -------------------------------------------------------------

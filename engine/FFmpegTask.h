@@ -88,6 +88,10 @@ public:
 protected:
     // The conversion itself; raises FFmpegException on failure.
     virtual void RunConversion();
+    // Decoded video goes to a frame hook (plug-ins or the application's).
+    virtual bool HasFrameHook() const { return false; }
+    // Frames are previewed during the run.
+    virtual bool HasPostHooks() const { return false; }
     // Called by the run between packets: blocks while suspended.
     void WaitWhileSuspended();
     void SetErrorText(const std::string& text) { m_ErrorText = text; }

@@ -61,6 +61,8 @@ public:
 protected:
     // The input contexts are about to be closed: the probes must not keep them.
     void ReleaseFiles() override;
+    bool HasFrameHook() const override { return static_cast<bool>(HookCallback); }
+    bool HasPostHooks() const override { return Preview() || PreviewBitmap(); }
 
 private:
     std::array<std::unique_ptr<TAVProbe>, kMaxFiles> m_InputProbes;

@@ -1,4 +1,6 @@
 #include "engine/FFmpegLoader.h"
+#include "engine/FFmpegLogger.h"
+#include "engine/FFmpegVCL.h"
 #include "engine/FFmpegTask.h"
 #include "engine/OptionRecords.h"
 #include "tests/support/MediaGenerator.h"
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -330,4 +333,85 @@ TEST_F(ConversionTest, StopLeavesAPlayableFile)
     EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-xerror", "-i", output, "-f", "null", "-"}, &errors), 0)
         << errors;
     EXPECT_LT(FormatDuration(output), 19.0);
+}
+
+TEST_F(ConversionTest, JoinedSegmentWithoutPictureKeepsTheLastOne)
+{
+    TMediaSpec picture, sound;
+    picture.Duration = 1.0;
+    picture.FlashAndBeepAt = 0.96; // the last picture is white
+    sound.Video = false;
+    sound.AudioCodec = "pcm_s16le";
+    sound.Duration = 1.0;
+    sound.FlashAndBeepAt = 0.5;
+    MakeMedia(picture, folder.File("picture.mp4"));
+    MakeMedia(sound, folder.File("sound.wav"));
+    const std::string output = folder.File("joined.mp4");
+    const TRunResult result =
+        Convert({folder.File("picture.mp4"), folder.File("sound.wav")}, output, "r=25", true);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    EXPECT_NEAR(FormatDuration(output), 2.0, 0.05);
+    const std::vector<double> beeps = BeepTimes(output);
+    ASSERT_EQ(beeps.size(), 2u);
+    EXPECT_NEAR(beeps[1], 1.5, 0.04);
+    // The picture stays white while the second file plays.
+    std::string raw;
+    RunProgram({"ffmpeg", "-v", "quiet", "-ss", "1.5", "-i", output, "-frames:v", "1", "-vf", "scale=8:8,format=gray",
+                "-f", "rawvideo", "-"},
+               &raw);
+    ASSERT_EQ(raw.size(), 64u);
+    EXPECT_GT(static_cast<unsigned char>(raw[27]), 200);
+}
+
+TEST_F(ConversionTest, CopiedVideoCannotGoThroughTheFrameHook)
+{
+    TMediaSpec spec;
+    spec.Duration = 0.5;
+    const std::string clip = folder.File("clip.mp4");
+    MakeMedia(spec, clip);
+    TFFmpegVCL engine;
+    TTerminateInfo outcome;
+    engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
+        if (info.TaskIndex >= 0)
+            outcome = info;
+    };
+    ASSERT_EQ(engine.AddTask(clip), 0) << engine.LastError();
+    TOutputOptions options;
+    options.VideoCodec = "copy";
+    options.CustomHook = true;
+    ASSERT_TRUE(engine.SetOutputFile(0, folder.File("copy.mp4"), &options)) << engine.LastError();
+    engine.StartTask(0);
+    EXPECT_TRUE(outcome.ExceptionRaised);
+    EXPECT_EQ(outcome.ExceptionMsg, "-vcodec copy and CustomHook are incompatible (frames are not decoded)");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("copy.mp4")));
+}
+
+TEST_F(ConversionTest, StatusLinesAndDuplicateMessages)
+{
+    TMediaSpec spec;
+    spec.AudioStreams = 0;
+    spec.Duration = 1.0;
+    const std::string clip = folder.File("25.mp4");
+    MakeMedia(spec, clip);
+    std::vector<std::string> lines;
+    std::mutex lock;
+    FFLogger().SetLogLevel(llVerbose);
+    FFLogger().SetOnLog([&](const void*, uint32_t, TLogLevel, const std::string& msg) {
+        std::lock_guard guard(lock);
+        lines.push_back(msg);
+    });
+    TCustomFFmpeg task;
+    task.Initialize();
+    ASSERT_TRUE(task.OpenInputFile(clip));
+    TOutputOptions options;
+    options.ExtOptions = "vcodec=mpeg2video\nr=30000/1001\nv=3";
+    ApplyOutputRecord(task, options);
+    ASSERT_EQ(task.OpenOutputFile(folder.File("ntsc.mpg"), false), 1);
+    task.Start(false, tpNormal); // no progress callback: status lines go to the log
+    FFLogger().SetOnLog(nullptr);
+    FFLogger().SetLogLevel(llInfo);
+    ASSERT_TRUE(task.Finished()) << task.ExceptionMsg();
+    EXPECT_THAT(lines, ::testing::Contains("*** 1 dup!"));
+    EXPECT_THAT(lines, ::testing::Contains(::testing::ContainsRegex("^frame= +(29|30) fps= *[0-9]+ q=.*Lsize=.*dup=[45] drop=0$")));
+    EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("video:")));
 }
