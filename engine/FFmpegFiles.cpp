@@ -426,9 +426,8 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& fileName, bool join)
         (void)joining;
         const bool video = wanted(s.VideoCodecName, format->video_codec, AVMEDIA_TYPE_VIDEO, s.VideoDisable);
         const bool audio = wanted(s.AudioCodecName, format->audio_codec, AVMEDIA_TYPE_AUDIO, s.AudioDisable);
-        // Subtitles are only carried over unchanged.
-        const bool subtitle = s.SubtitleCodecName == "copy" && !s.SubtitleDisable &&
-                              (InputFileCount() == 0 || InputsHave(AVMEDIA_TYPE_SUBTITLE, false));
+        const bool subtitle =
+            wanted(s.SubtitleCodecName, format->subtitle_codec, AVMEDIA_TYPE_SUBTITLE, s.SubtitleDisable);
         if (video)
             NewStream(*output, AVMEDIA_TYPE_VIDEO);
         if (audio)
@@ -614,6 +613,10 @@ void TCustomFFmpeg::ConfigureEncoder(TOutputStreamSpec& spec, AVFormatContext* c
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (s.VideoGlobalHeader & 2)
             encoder->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
+        return;
+    }
+    if (spec.Type == AVMEDIA_TYPE_SUBTITLE) {
+        encoder->time_base = AVRational{1, 1000};
         return;
     }
     if (spec.Type == AVMEDIA_TYPE_AUDIO) {

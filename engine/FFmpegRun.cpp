@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -177,6 +178,8 @@ private:
     void DecodeAndDeliver(TInStream& in, const AVPacket* packet);
     void CopyPacket(TOutStream& out, const TInStream& in, const AVPacket* packet);
     int64_t OutputTime(const TInStream& in, int64_t pts) const; // microseconds, or AV_NOPTS_VALUE
+    void DecodeSubtitle(TInStream& in, const AVPacket* packet);
+    void SubtitleOut(TOutStream& out, AVSubtitle& subtitle, int64_t outputTime);
     void VideoOut(TOutStream& out, AVFrame* frame, int64_t outputTime);
     void FilterVideo(TOutStream& out, AVFrame* frame);
     void ConfigureVideoGraph(TOutStream& out, const AVFrame* frame);
@@ -422,6 +425,15 @@ void TConversion::OpenEncoders()
                     encoder->height = in.Stream->codecpar->height;
                 }
         }
+        if (spec.Type == AVMEDIA_TYPE_SUBTITLE && out.Source >= 0) {
+            // Text subtitles carry their styles in the header the decoder made.
+            const AVCodecContext* decoder = m_InStreams[static_cast<size_t>(out.Source)].Decoder;
+            if (decoder && decoder->subtitle_header && !encoder->subtitle_header) {
+                encoder->subtitle_header = static_cast<uint8_t*>(av_mallocz(decoder->subtitle_header_size + 1));
+                std::memcpy(encoder->subtitle_header, decoder->subtitle_header, decoder->subtitle_header_size);
+                encoder->subtitle_header_size = decoder->subtitle_header_size;
+            }
+        }
         PrepareTwoPass(out, static_cast<int>(o));
         if (avcodec_open2(encoder, spec.Encoder.Codec, &spec.EncoderOptions) < 0) {
             const std::string message = "Error while opening encoder for " + where +
@@ -618,7 +630,7 @@ int TConversion::ChooseInput()
     int chosen = -1;
     int64_t earliest = INT64_MAX;
     for (const TOutStream& out : m_OutStreams) {
-        if (out.Source < 0)
+        if (out.Source < 0 || out.Spec->Type == AVMEDIA_TYPE_SUBTITLE) // sparse: they do not lead
             continue;
         const int file = m_InStreams[static_cast<size_t>(out.Source)].File;
         if (m_FileEnded[static_cast<size_t>(file)])
@@ -647,7 +659,7 @@ bool TConversion::LimitsReached() const
     }
     if (RecordingLimit() != INT64_MAX) {
         for (const TOutStream& out : m_OutStreams)
-            if (OutputPosition(out) < RecordingLimit())
+            if (out.Spec->Type != AVMEDIA_TYPE_SUBTITLE && OutputPosition(out) < RecordingLimit())
                 return false;
         return true;
     }
@@ -751,7 +763,8 @@ void TConversion::CopyPacket(TOutStream& out, const TInStream& in, const AVPacke
         copy->pts += shift;
     if (copy->dts != AV_NOPTS_VALUE)
         copy->dts += shift;
-    if (copy->dts != AV_NOPTS_VALUE && copy->dts < 0)
+    const bool seeked = m_Inputs[static_cast<size_t>(in.File)]->StartTime != 0;
+    if (seeked && time != AV_NOPTS_VALUE && time < (m_Join ? m_SegmentStart : 0))
         return; // before the start position
     out.NextPts = copy->dts != AV_NOPTS_VALUE ? copy->dts + copy->duration : out.NextPts;
     Write(out, copy.get(), in.Stream->time_base);
@@ -761,6 +774,10 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
 {
     if (in.Ended)
         return;
+    if (in.Stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+        DecodeSubtitle(in, packet);
+        return;
+    }
     int result = avcodec_send_packet(in.Decoder, packet);
     if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
         const std::string message = FormatText("Error while decoding stream #%d.%d (%s)", in.File, in.Index,
@@ -806,6 +823,70 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
         }
         av_frame_unref(m_Frame.get());
     }
+}
+
+// ---- Subtitles -----------------------------------------------------------------
+
+void TConversion::DecodeSubtitle(TInStream& in, const AVPacket* packet)
+{
+    if (packet == nullptr) {
+        in.Ended = true;
+        return;
+    }
+    AVSubtitle subtitle{};
+    int got = 0;
+    if (avcodec_decode_subtitle2(in.Decoder, &subtitle, &got, const_cast<AVPacket*>(packet)) < 0) {
+        if (m_Options.ExitOnError)
+            Refuse(FormatText("Error while decoding stream #%d.%d (%s)", in.File, in.Index, "Subtitle"));
+        return;
+    }
+    if (!got)
+        return;
+    const int64_t time = subtitle.pts != AV_NOPTS_VALUE
+                             ? (m_Join ? m_SegmentStart : 0) + subtitle.pts +
+                                   m_Inputs[static_cast<size_t>(in.File)]->TimeOffset
+                             : AV_NOPTS_VALUE;
+    const int index = static_cast<int>(&in - m_InStreams.data());
+    for (TOutStream& out : m_OutStreams)
+        if (out.Source == index && !out.Spec->Copy && out.Spec->Type == AVMEDIA_TYPE_SUBTITLE)
+            SubtitleOut(out, subtitle, time);
+    avsubtitle_free(&subtitle);
+}
+
+void TConversion::SubtitleOut(TOutStream& out, AVSubtitle& subtitle, int64_t outputTime)
+{
+    if (outputTime == AV_NOPTS_VALUE) {
+        if (m_Options.ExitOnError)
+            Refuse("Subtitle packets must have a pts");
+        FFLogger().Log(&m_Task, llError, "Subtitle packets must have a pts");
+        return;
+    }
+    if (outputTime >= RecordingLimit() || !out.Encoder)
+        return;
+    constexpr int kBufferSize = 1024 * 1024;
+    std::vector<uint8_t> buffer(kBufferSize);
+    // DVB subtitles are sent twice: once to show, once to clear.
+    const bool dvb = out.Encoder->codec_id == AV_CODEC_ID_DVB_SUBTITLE;
+    const uint32_t start = subtitle.start_display_time, end = subtitle.end_display_time;
+    subtitle.pts = outputTime + int64_t{start} * 1000;
+    subtitle.end_display_time -= start;
+    subtitle.start_display_time = 0;
+    for (int pass = 0; pass < (dvb ? 2 : 1); ++pass) {
+        if (pass == 1)
+            subtitle.num_rects = 0;
+        const int size = avcodec_encode_subtitle(out.Encoder, buffer.data(), kBufferSize, &subtitle);
+        if (size < 0)
+            Refuse("Subtitle encoding failed");
+        TPacketPtr packet(av_packet_alloc());
+        av_new_packet(packet.get(), size);
+        std::memcpy(packet->data, buffer.data(), static_cast<size_t>(size));
+        packet->pts = packet->dts = av_rescale_q(subtitle.pts, kMicroseconds, out.EncoderTimeBase);
+        packet->duration = av_rescale_q(end - start, AVRational{1, 1000}, out.EncoderTimeBase);
+        if (dvb)
+            packet->pts += av_rescale_q(90 * (pass == 0 ? start : end), AVRational{1, 90000}, out.EncoderTimeBase);
+        Write(out, packet.get(), out.EncoderTimeBase);
+    }
+    out.NextPts = av_rescale_q(outputTime + int64_t{end} * 1000, kMicroseconds, out.EncoderTimeBase);
 }
 
 // ---- Video ---------------------------------------------------------------------
@@ -1282,7 +1363,7 @@ void TConversion::Finish()
             continue;
         if (out.Fifo)
             EncodeQueuedAudio(out, true);
-        if (out.Encoder || out.Amr)
+        if ((out.Encoder || out.Amr) && out.Spec->Type != AVMEDIA_TYPE_SUBTITLE)
             SendToEncoder(out, nullptr);
     }
     if (const int result = av_write_trailer(m_Output.Context); result < 0)
@@ -1307,7 +1388,8 @@ void TConversion::Report(bool last, int fileIndex)
     // The time every stream has reached; never less than reported before.
     int64_t reached = INT64_MAX;
     for (const TOutStream& out : m_OutStreams)
-        reached = std::min(reached, OutputPosition(out));
+        if (out.Spec->Type != AVMEDIA_TYPE_SUBTITLE)
+            reached = std::min(reached, OutputPosition(out));
     if (reached == INT64_MAX)
         reached = 0;
     reached = m_ReportedTime = std::max(m_ReportedTime, reached);

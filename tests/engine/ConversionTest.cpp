@@ -415,3 +415,53 @@ TEST_F(ConversionTest, StatusLinesAndDuplicateMessages)
     EXPECT_THAT(lines, ::testing::Contains(::testing::ContainsRegex("^frame= +(29|30) fps= *[0-9]+ q=.*Lsize=.*dup=[45] drop=0$")));
     EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("video:")));
 }
+
+TEST_F(ConversionTest, SubtitlesAreReEncodedAsText)
+{
+    TMediaSpec spec;
+    spec.AudioStreams = 0;
+    spec.Duration = 2.5;
+    MakeMedia(spec, folder.File("plain.mkv"));
+    WriteFile(folder.File("words.srt"), "1\n00:00:00,500 --> 00:00:01,000\nHello there\n\n"
+                                        "2\n00:00:01,500 --> 00:00:02,000\nGoodbye\n");
+    std::string made;
+    ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", folder.File("plain.mkv"), "-i",
+                          folder.File("words.srt"), "-c:v", "copy", "-c:s", "srt", folder.File("subtitled.mkv")},
+                         &made),
+              0)
+        << made;
+    for (const auto& [name, lines] : {std::pair<std::string, std::string>{"out.mkv", ""},
+                                      std::pair<std::string, std::string>{"out.mp4", "scodec=mov_text"}}) {
+        const TRunResult result = Convert({folder.File("subtitled.mkv")}, folder.File(name), lines, false);
+        ASSERT_TRUE(result.Finished) << name << ": " << result.Error;
+        std::string text;
+        RunProgram({"ffmpeg", "-v", "quiet", "-i", folder.File(name), "-map", "0:s", "-f", "srt", "-"}, &text);
+        EXPECT_EQ(text, "1\n00:00:00,500 --> 00:00:01,000\nHello there\n\n"
+                        "2\n00:00:01,500 --> 00:00:02,000\nGoodbye\n\n")
+            << name;
+    }
+}
+
+TEST_F(ConversionTest, TwoPassesAndBitstreamFilters)
+{
+    TMediaSpec spec;
+    spec.Duration = 1.0;
+    spec.VideoCodec = "libx264";
+    const std::string clip = folder.File("clip.mp4");
+    MakeMedia(spec, clip);
+    const std::string prefix = folder.File("stats");
+    ASSERT_TRUE(Convert({clip}, folder.File("pass1.mp4"), "vcodec=mpeg4\nb=300000\npass=1\npasslogfile=" + prefix, false)
+                    .Finished);
+    EXPECT_GT(std::filesystem::file_size(prefix + "-0.log"), 0u);
+    ASSERT_TRUE(Convert({clip}, folder.File("pass2.mp4"), "vcodec=mpeg4\nb=300000\npass=2\npasslogfile=" + prefix, false)
+                    .Finished);
+
+    const TRunResult copied =
+        Convert({clip}, folder.File("raw.h264"), "vcodec=copy\nan=1\nvbsf=h264_mp4toannexb", false);
+    ASSERT_TRUE(copied.Finished) << copied.Error;
+    std::string errors;
+    EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-xerror", "-i", folder.File("raw.h264"), "-f", "null", "-"},
+                         &errors),
+              0)
+        << errors;
+}
