@@ -635,7 +635,10 @@ int TConversion::ChooseInput()
         const int file = m_InStreams[static_cast<size_t>(out.Source)].File;
         if (m_FileEnded[static_cast<size_t>(file)])
             continue;
-        const int64_t position = OutputPosition(out);
+        // With "isync" the reading follows the inputs' own clocks instead.
+        const int64_t inputTime = m_InStreams[static_cast<size_t>(out.Source)].NextDts;
+        const int64_t position = m_Options.InputSync ? (inputTime == AV_NOPTS_VALUE ? 0 : inputTime)
+                                                     : OutputPosition(out);
         if (position < earliest) {
             earliest = position;
             chosen = file;
