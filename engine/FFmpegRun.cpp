@@ -806,6 +806,12 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
                                   MediaTypeName(in.Stream->codecpar->codec_type).c_str()));
             return;
         }
+        if (in.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            m_Task.PreprocessVideoFrame(
+                m_Frame.get(), m_Frame->best_effort_timestamp == AV_NOPTS_VALUE
+                                   ? AV_NOPTS_VALUE
+                                   : av_rescale_q(m_Frame->best_effort_timestamp, in.Stream->time_base,
+                                                  kMicroseconds));
         const int64_t time = OutputTime(in, m_Frame->best_effort_timestamp);
         const bool beforeStart =
             file.StartTime != 0 && time != AV_NOPTS_VALUE && time < (m_Join ? m_SegmentStart : 0);
@@ -1024,6 +1030,7 @@ void TConversion::EncodeVideoFrame(TOutStream& out, const AVFrame* picture)
     frame->pts = out.NextPts++;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
     SendToEncoder(out, frame.get());
+    m_Task.PreviewStep(frame.get(), av_rescale_q(frame->pts, av_inv_q(out.Spec->FrameRate), kMicroseconds));
 }
 
 // Repeats the last picture (black when there is none) up to a time.

@@ -3,6 +3,8 @@
 #include "engine/FFmpegException.h"
 #include "engine/FFmpegFiles.h"
 #include "engine/FFmpegLogger.h"
+#include "engine/FrameHook.h"
+#include "engine/PreviewWindow.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -37,9 +39,14 @@ TCustomFFmpeg::~TCustomFFmpeg()
     RequestStop();
     if (m_Thread.joinable())
         m_Thread.join();
+    ReleaseHooks();
 }
 
-void TCustomFFmpeg::Initialize() { ResetOptions(); }
+void TCustomFFmpeg::Initialize()
+{
+    ResetOptions();
+    m_FrameNumber = 0;
+}
 
 std::string TCustomFFmpeg::ExceptionMsg() const
 {
@@ -103,6 +110,7 @@ void TCustomFFmpeg::Run()
     });
     guarded([this] { CloseCodecs(); });
     guarded([this] { ReleaseFiles(); });
+    guarded([this] { ReleaseHooks(); });
     Terminate();
 }
 

@@ -14,12 +14,25 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVFrame;
 struct AVIOContext;
 
 namespace tarnwick {
 
 struct TOutputStreamSpec;
 class TConversion;
+class TBitmap24;
+struct TFrameHookState;
+
+// What the task passes for one picture to the hook and preview callbacks; the
+// hook may change the two flags.
+struct TFrameEvent {
+    TBitmap24* Bitmap = nullptr;
+    int FrameNumber = 0;
+    int64_t PTS = 0; // microseconds
+    bool Update = true;
+    bool StopHook = false;
+};
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
@@ -80,6 +93,19 @@ public:
     bool ExceptionRaised() const { return m_ExceptionRaised.load(); }
     std::string ExceptionMsg() const;
 
+    // Pictures shown while converting: a preview window, or the preview callback.
+    bool Preview() const { return m_Preview.load(); }
+    void SetPreview(bool value);
+    bool PreviewBitmap() const { return m_PreviewBitmap.load(); }
+    void SetPreviewBitmap(bool value);
+    // Decoded video pictures counted over all inputs; 1 for the first.
+    int FrameNumber() const { return m_FrameNumber.load(); }
+
+    // Set by the component before the run: the application's frame hook (the
+    // handler may change the picture) and the preview-bitmap event.
+    std::function<void(TFrameEvent&)> HookCallback;
+    std::function<void(const TFrameEvent&)> PreviewCallback;
+
     int64_t ProgressInterval = 500000; // microseconds
     std::function<void(const TProgressReport&)> ProgressCallback;
     // Called once when the task ends, in the thread that ran it.
@@ -89,9 +115,15 @@ protected:
     // The conversion itself; raises FFmpegException on failure.
     virtual void RunConversion();
     // Decoded video goes to a frame hook (plug-ins or the application's).
-    virtual bool HasFrameHook() const { return false; }
+    bool HasFrameHook() const;
     // Frames are previewed during the run.
-    virtual bool HasPostHooks() const { return false; }
+    bool HasPostHooks() const { return Preview() || PreviewBitmap(); }
+    bool AddFrameHook(const std::string& commandLine) override;
+    // Counts a decoded picture and runs deinterlacing, the frame hook or the
+    // plug-ins on it (in place); pts in microseconds on the input's time line.
+    void PreprocessVideoFrame(AVFrame* picture, int64_t pts);
+    // After a picture went to the encoder: at most every 100 ms, the preview.
+    void PreviewStep(const AVFrame* picture, int64_t pts);
     // Called by the run between packets: blocks while suspended.
     void WaitWhileSuspended();
     void SetErrorText(const std::string& text) { m_ErrorText = text; }
@@ -120,6 +152,11 @@ private:
 
     std::atomic<bool> m_Working{false}, m_Terminated{false}, m_Finished{false}, m_ExceptionRaised{false};
     std::atomic<bool> m_BreakRequested{false}, m_Suspended{false};
+    std::atomic<bool> m_Preview{false}, m_PreviewBitmap{false};
+    std::atomic<int> m_FrameNumber{0};
+    std::unique_ptr<TFrameHookState> m_Hooks;
+    void RunFrameHook(AVFrame* picture, int64_t pts);
+    void ReleaseHooks();
     mutable std::mutex m_StateLock;
     std::condition_variable m_StateChanged;
     std::string m_ExceptionMsg;

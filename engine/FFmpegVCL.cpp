@@ -1,5 +1,7 @@
 #include "engine/FFmpegVCL.h"
 
+#include "engine/Bitmap24.h"
+
 #include "engine/FFmpegLoader.h"
 #include "engine/FFmpegLogger.h"
 #include "engine/MainThreadDispatcher.h"
@@ -442,6 +444,7 @@ void TCustomFFmpegVCL::DoCustomHook(TFFmpeg& task, TFrameEvent& frame)
     std::lock_guard guard(m_HookLock);
     m_HookInfo = THookInfo{index, frame.Bitmap, frame.FrameNumber, frame.PTS, frame.Update, frame.StopHook};
     {
+        std::lock_guard drawing(frame.Bitmap->DrawingLock());
         TEventScope scope;
         OnCustomHook(this, &m_HookInfo); // the task logs what it raises
     }

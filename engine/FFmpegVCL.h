@@ -18,20 +18,6 @@
 
 namespace tarnwick {
 
-// The 24-bit picture the hook and preview events hand out; defined with the
-// picture code.
-struct TBitmap24;
-
-// What the task passes for one picture to the hook and preview callbacks; the
-// hook may change the two flags.
-struct TFrameEvent {
-    TBitmap24* Bitmap = nullptr;
-    int FrameNumber = 0;
-    int64_t PTS = 0; // microseconds
-    bool Update = true;
-    bool StopHook = false;
-};
-
 // A task of the component: the transcoder plus, per input, a probe and the
 // options it was added with, and per output its options.
 class TFFmpeg : public TCustomFFmpeg {
@@ -49,26 +35,14 @@ public:
     TInputOptions& InputOptions(int index) { return m_InputOptions.at(static_cast<size_t>(index)); }
     TOutputOptions& OutputOptions(int index) { return m_OutputOptions.at(static_cast<size_t>(index)); }
 
-    bool Preview() const { return m_Preview.load(); }
-    void SetPreview(bool value) { m_Preview = value; }
-    bool PreviewBitmap() const { return m_PreviewBitmap.load(); }
-    void SetPreviewBitmap(bool value) { m_PreviewBitmap = value; }
-
-    // Set by the component; the picture code of the task calls them.
-    std::function<void(TFrameEvent&)> HookCallback;
-    std::function<void(const TFrameEvent&)> PreviewCallback;
-
 protected:
     // The input contexts are about to be closed: the probes must not keep them.
     void ReleaseFiles() override;
-    bool HasFrameHook() const override { return static_cast<bool>(HookCallback); }
-    bool HasPostHooks() const override { return Preview() || PreviewBitmap(); }
 
 private:
     std::array<std::unique_ptr<TAVProbe>, kMaxFiles> m_InputProbes;
     std::array<TInputOptions, kMaxFiles> m_InputOptions;
     std::array<TOutputOptions, kMaxFiles> m_OutputOptions;
-    std::atomic<bool> m_Preview{false}, m_PreviewBitmap{false};
 };
 
 struct THookInfo {

@@ -1,0 +1,13 @@
+#include "engine/Bitmap24.h"
+
+namespace tarnwick {
+
+void TBitmap24::SetSize(int width, int height)
+{
+    m_Width = width > 0 ? width : 0;
+    m_Height = height > 0 ? height : 0;
+    m_Stride = StrideFor(m_Width);
+    m_Pixels.resize(static_cast<size_t>(m_Stride) * static_cast<size_t>(m_Height));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace tarnwick {
+
+// A 24-bit picture: three bytes per pixel in blue, green, red order, row 0
+// at the top, each row padded to a multiple of 4 bytes.
+class TBitmap24 {
+public:
+    void SetSize(int width, int height);
+    int Width() const { return m_Width; }
+    int Height() const { return m_Height; }
+    // Bytes per row, a multiple of 4.
+    int Stride() const { return m_Stride; }
+    uint8_t* Row(int y) { return m_Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(m_Stride); }
+    const uint8_t* Row(int y) const
+    {
+        return m_Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(m_Stride);
+    }
+    // Held while someone draws on the picture.
+    std::recursive_mutex& DrawingLock() { return m_DrawingLock; }
+
+    static int StrideFor(int width) { return (width * 3 + 3) / 4 * 4; }
+
+private:
+    int m_Width = 0, m_Height = 0, m_Stride = 0;
+    std::vector<uint8_t> m_Pixels;
+    std::recursive_mutex m_DrawingLock;
+};
+
+} // namespace tarnwick

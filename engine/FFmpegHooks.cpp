@@ -1,0 +1,184 @@
+// The pictures of a run: deinterlacing, the frame hook, plug-ins and previews.
+#include "engine/FFmpegLogger.h"
+#include "engine/FFmpegTask.h"
+#include "engine/FrameHook.h"
+#include "engine/MainThreadDispatcher.h"
+#include "engine/PreviewWindow.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+#include <libavutil/time.h>
+}
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int64_t kPreviewInterval = 100000; // microseconds
+
+std::mutex gFactoryLock;
+TPreviewWindowFactory gFactory;
+
+} // namespace
+
+
+void SetPreviewWindowFactory(TPreviewWindowFactory factory)
+{
+    std::lock_guard guard(gFactoryLock);
+    gFactory = std::move(factory);
+}
+
+std::unique_ptr<TPreviewWindow> CreatePreviewWindow()
+{
+    std::lock_guard guard(gFactoryLock);
+    return gFactory ? gFactory() : nullptr;
+}
+
+std::mutex& PreviewLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void TCustomFFmpeg::SetPreview(bool value)
+{
+    std::lock_guard guard(PreviewLock());
+    m_Preview = value;
+}
+
+void TCustomFFmpeg::SetPreviewBitmap(bool value)
+{
+    std::lock_guard guard(PreviewLock());
+    m_PreviewBitmap = value;
+}
+
+bool TCustomFFmpeg::HasFrameHook() const
+{
+    return static_cast<bool>(HookCallback) || (m_Hooks && m_Hooks->PluginsLoaded);
+}
+
+bool TCustomFFmpeg::AddFrameHook(const std::string& commandLine)
+{
+    if (!m_Hooks)
+        m_Hooks = std::make_unique<TFrameHookState>();
+    if (AddVideoHook(m_Hooks->Plugins, commandLine) != 0)
+        return false;
+    m_Hooks->PluginsLoaded = true;
+    return true;
+}
+
+void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts)
+{
+    ++m_FrameNumber;
+    const bool plugins = m_Hooks && m_Hooks->PluginsLoaded;
+    if (!Options().DoDeinterlace && !HookCallback && !plugins)
+        return;
+    if (!m_Hooks)
+        m_Hooks = std::make_unique<TFrameHookState>();
+    if (Options().DoDeinterlace && !m_Hooks->Deinterlacer.Apply(picture))
+        FFLogger().Log(this, llError, "Deinterlacing failed.");
+    if (!HookCallback && !plugins)
+        return;
+    if (av_frame_make_writable(picture) < 0) {
+        FFLogger().Log(this, llError, "hook buf malloc error.");
+        return;
+    }
+    if (HookCallback) {
+        RunFrameHook(picture, pts);
+        return;
+    }
+    TVideoHookPicture planes{};
+    for (int i = 0; i < 4; ++i) {
+        planes.data[i] = picture->data[i];
+        planes.linesize[i] = picture->linesize[i];
+    }
+    for (const TVideoHook& plugin : m_Hooks->Plugins)
+        plugin.Process(plugin.Context, &planes, picture->format, picture->width, picture->height, pts);
+}
+
+void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts)
+{
+    TPictureConverter& pictures = m_Hooks->HookPictures;
+    TFrameEvent event;
+    if (!pictures.FrameToBitmap(picture)) {
+        FFLogger().Log(this, llError, "Cannot initialize the toRGB conversion context");
+        event.StopHook = true;
+    } else {
+        event.Bitmap = &pictures.Bitmap();
+        event.FrameNumber = m_FrameNumber;
+        event.PTS = pts;
+        try {
+            HookCallback(event);
+        } catch (const std::exception& e) {
+            FFLogger().Log(this, llError, std::string("Error occurs OnCustomHook: ") + e.what());
+            event.Update = false;
+        }
+        if (event.Update && !pictures.BitmapToFrame(picture)) {
+            FFLogger().Log(this, llError, "Cannot initialize the fromRGB conversion context");
+            event.StopHook = true;
+        }
+    }
+    if (event.StopHook) { // later pictures pass unchanged
+        HookCallback = nullptr;
+        m_Hooks->PluginsLoaded = false;
+    }
+}
+
+void TCustomFFmpeg::PreviewStep(const AVFrame* picture, int64_t pts)
+{
+    if (!Preview() && !PreviewBitmap())
+        return;
+    if (!m_Hooks)
+        m_Hooks = std::make_unique<TFrameHookState>();
+    if (av_gettime_relative() - m_Hooks->LastPreview <= kPreviewInterval)
+        return;
+    TPictureConverter& pictures = m_Hooks->PreviewPictures;
+    if (PreviewBitmap() && PreviewCallback) {
+        if (!pictures.FrameToBitmap(picture)) {
+            FFLogger().Log(this, llError, "Cannot initialize the toRGB conversion context");
+            SetPreviewBitmap(false);
+            return;
+        }
+        TFrameEvent event;
+        event.Bitmap = &pictures.Bitmap();
+        event.FrameNumber = m_FrameNumber;
+        event.PTS = pts;
+        m_Hooks->LastPreview = av_gettime_relative(); // measured where the picture leaves
+        PreviewCallback(event);
+        return;
+    }
+    if (!Preview())
+        return;
+    if (!pictures.FrameToBitmap(picture)) {
+        FFLogger().Log(this, llError, "Cannot initialize the toRGB conversion context");
+        SetPreview(false);
+        return;
+    }
+    // The window lives in the main thread; this worker waits for it.
+    m_Hooks->LastPreview = av_gettime_relative();
+    bool open = false;
+    RunInMainThread([&] {
+        if (!m_Hooks->Window)
+            m_Hooks->Window = CreatePreviewWindow();
+        open = m_Hooks->Window && m_Hooks->Window->Show(pictures.Bitmap(), pts);
+        if (!open)
+            m_Hooks->Window.reset();
+    });
+    if (!open)
+        SetPreview(false);
+}
+
+void TCustomFFmpeg::ReleaseHooks()
+{
+    if (!m_Hooks)
+        return;
+    ReleaseVideoHooks(m_Hooks->Plugins);
+    if (m_Hooks->Window)
+        RunInMainThread([this] { m_Hooks->Window.reset(); });
+    m_Hooks.reset();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,240 @@
+#include "engine/Bitmap24.h"
+#include "engine/FFmpegLoader.h"
+#include "engine/FFmpegLogger.h"
+#include "engine/FFmpegVCL.h"
+#include "engine/FrameHook.h"
+#include "engine/PreviewWindow.h"
+#include "tests/support/MediaGenerator.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <numeric>
+#include <stdexcept>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+// The average colour (red, green, blue) of a picture of the file at a time.
+std::array<int, 3> ColourAt(const std::string& path, double seconds)
+{
+    std::string raw;
+    RunProgram({"ffmpeg", "-v", "quiet", "-ss", std::to_string(seconds), "-i", path, "-frames:v", "1", "-vf",
+                "scale=4:4,format=rgb24", "-f", "rawvideo", "-"},
+               &raw);
+    std::array<int, 3> sum{};
+    for (size_t i = 0; i + 2 < raw.size(); i += 3)
+        for (size_t c = 0; c < 3; ++c)
+            sum[c] += static_cast<unsigned char>(raw[i + c]);
+    for (int& value : sum)
+        value /= 16;
+    return sum;
+}
+
+bool IsRed(const std::array<int, 3>& colour) { return colour[0] > 200 && colour[1] < 60 && colour[2] < 60; }
+
+void PaintRed(TBitmap24& bitmap)
+{
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            uint8_t* pixel = bitmap.Row(y) + 3 * x;
+            pixel[0] = 0;   // blue
+            pixel[1] = 0;   // green
+            pixel[2] = 255; // red
+        }
+}
+
+class FrameHookTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(FFmpegLoader().LoadLibs(kEngineLibrarySet)); }
+
+    // One task over the inputs (joined when several) into an MPEG-4 file; runs in this thread.
+    TTerminateInfo Run(const std::vector<std::string>& inputs, const std::string& output, bool hook,
+                       const std::string& lines = "")
+    {
+        TTerminateInfo outcome;
+        Engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
+            if (info.TaskIndex >= 0)
+                outcome = info;
+        };
+        const int task = Engine.AddTask(inputs[0]);
+        EXPECT_EQ(task, 0) << Engine.LastError();
+        for (size_t i = 1; i < inputs.size(); ++i)
+            EXPECT_TRUE(Engine.AddInputFile(task, inputs[i])) << Engine.LastError();
+        TOutputOptions options;
+        options.VideoCodec = "mpeg4";
+        options.VideoBitrate = 2000000;
+        options.CustomHook = hook;
+        options.Join = inputs.size() > 1;
+        options.ExtOptions = lines;
+        EXPECT_TRUE(Engine.SetOutputFile(task, output, &options)) << Engine.LastError();
+        Engine.StartTask(0);
+        Engine.ClearTasks();
+        return outcome;
+    }
+
+    TTempDir Folder;
+    TFFmpegVCL Engine;
+};
+
+} // namespace
+
+TEST_F(FrameHookTest, RedBitmapBecomesRedPictures)
+{
+    TMediaSpec spec;
+    spec.Width = 720, spec.Height = 576, spec.Duration = 0.4, spec.AudioStreams = 0;
+    MakeMedia(spec, Folder.File("pal.mp4"));
+    int calls = 0;
+    Engine.OnCustomHook = [&](TCustomFFmpegVCL*, PHookInfo info) {
+        ++calls;
+        EXPECT_EQ(info->Bitmap->Width(), 720);
+        EXPECT_EQ(info->Bitmap->Stride() % 4, 0);
+        PaintRed(*info->Bitmap);
+    };
+    const TTerminateInfo outcome = Run({Folder.File("pal.mp4")}, Folder.File("red.mp4"), true);
+    ASSERT_TRUE(outcome.Finished) << outcome.ExceptionMsg;
+    EXPECT_EQ(calls, 10);
+    EXPECT_TRUE(IsRed(ColourAt(Folder.File("red.mp4"), 0.2)));
+}
+
+TEST_F(FrameHookTest, FailingHookLeavesThePictureAndIsCalledAgain)
+{
+    TMediaSpec spec;
+    spec.Duration = 0.4, spec.AudioStreams = 0;
+    MakeMedia(spec, Folder.File("clip.mp4"));
+    std::vector<std::string> errors;
+    std::mutex lock;
+    FFLogger().SetOnLog([&](const void*, uint32_t, TLogLevel level, const std::string& msg) {
+        std::lock_guard guard(lock);
+        if (level == llError)
+            errors.push_back(msg);
+    });
+    int calls = 0;
+    Engine.OnCustomHook = [&](TCustomFFmpegVCL*, PHookInfo info) {
+        ++calls;
+        PaintRed(*info->Bitmap);
+        if (info->FrameNumber % 2 == 0)
+            throw std::runtime_error("brush broke");
+    };
+    const TTerminateInfo outcome = Run({Folder.File("clip.mp4")}, Folder.File("out.mp4"), true);
+    FFLogger().SetOnLog(nullptr);
+    ASSERT_TRUE(outcome.Finished) << outcome.ExceptionMsg;
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "Error occurs OnCustomHook: brush broke"), 5);
+    EXPECT_TRUE(IsRed(ColourAt(Folder.File("out.mp4"), 0.0)));      // frame 1
+    EXPECT_FALSE(IsRed(ColourAt(Folder.File("out.mp4"), 0.04)));    // frame 2, left as it was
+}
+
+TEST_F(FrameHookTest, StopHookEndsTheCallsAndFrameNumbersSpanAllInputs)
+{
+    TMediaSpec a, b;
+    a.Duration = 0.4, a.AudioStreams = 0;
+    b.Duration = 0.6, b.AudioStreams = 0, b.Width = 160, b.Height = 120;
+    MakeMedia(a, Folder.File("a.mp4"));
+    MakeMedia(b, Folder.File("b.mkv"));
+    std::vector<int> numbers;
+    Engine.OnCustomHook = [&](TCustomFFmpegVCL*, PHookInfo info) { numbers.push_back(info->FrameNumber); };
+    ASSERT_TRUE(Run({Folder.File("a.mp4"), Folder.File("b.mkv")}, Folder.File("joined.mp4"), true).Finished);
+    std::vector<int> expected(25);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(numbers, expected);
+
+    int calls = 0;
+    Engine.OnCustomHook = [&](TCustomFFmpegVCL*, PHookInfo info) {
+        ++calls;
+        PaintRed(*info->Bitmap);
+        info->StopHook = calls == 3;
+    };
+    ASSERT_TRUE(Run({Folder.File("a.mp4")}, Folder.File("stopped.mp4"), true).Finished);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(IsRed(ColourAt(Folder.File("stopped.mp4"), 0.0)));
+    EXPECT_FALSE(IsRed(ColourAt(Folder.File("stopped.mp4"), 0.3)));
+}
+
+TEST_F(FrameHookTest, PreviewBitmapWinsOverThePreviewWindowAndIsThrottled)
+{
+    TMediaSpec spec;
+    spec.Duration = 8, spec.Width = 1280, spec.Height = 720, spec.AudioStreams = 0;
+    MakeMedia(spec, Folder.File("long.mp4"));
+    int windows = 0;
+    SetPreviewWindowFactory([&windows] {
+        ++windows;
+        return std::unique_ptr<TPreviewWindow>();
+    });
+    std::vector<std::chrono::steady_clock::time_point> shown;
+    Engine.SetPreview(true);
+    Engine.SetPreviewBitmap(true);
+    Engine.OnPreviewBitmap = [&](TCustomFFmpegVCL*, const TPreviewInfo& info) {
+        shown.push_back(std::chrono::steady_clock::now());
+        EXPECT_EQ(info.Bitmap->Width(), 1280);
+    };
+    ASSERT_TRUE(Run({Folder.File("long.mp4")}, Folder.File("out.mp4"), false, "vcodec=libx264").Finished);
+    SetPreviewWindowFactory(nullptr);
+    EXPECT_EQ(windows, 0);
+    ASSERT_GE(shown.size(), 2u);
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_GE(shown[i] - shown[i - 1], std::chrono::milliseconds(100));
+}
+
+namespace {
+
+// Counts the pictures shown and closes itself after the second.
+class TCountingWindow : public TPreviewWindow {
+public:
+    explicit TCountingWindow(int& shown) : m_Shown(shown) {}
+    bool Show(const TBitmap24&, int64_t) override { return ++m_Shown < 2; }
+
+private:
+    int& m_Shown;
+};
+
+} // namespace
+
+TEST_F(FrameHookTest, ClosingThePreviewWindowStopsPreviews)
+{
+    TMediaSpec spec;
+    spec.Duration = 8, spec.Width = 1280, spec.Height = 720, spec.AudioStreams = 0;
+    MakeMedia(spec, Folder.File("long.mp4"));
+    int shown = 0;
+    SetPreviewWindowFactory([&shown] { return std::make_unique<TCountingWindow>(shown); });
+    Engine.SetPreview(true);
+    const TTerminateInfo outcome = Run({Folder.File("long.mp4")}, Folder.File("out.mp4"), false, "vcodec=libx264");
+    SetPreviewWindowFactory(nullptr);
+    EXPECT_TRUE(outcome.Finished); // the conversion goes on
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(FrameHookTest, PlugInsSeeEveryPictureAndAreReleasedOnce)
+{
+    TMediaSpec spec;
+    spec.Duration = 0.4, spec.AudioStreams = 0;
+    MakeMedia(spec, Folder.File("clip.mp4"));
+    const std::string counts = Folder.File("counts.txt");
+    ASSERT_TRUE(Run({Folder.File("clip.mp4")}, Folder.File("out.mp4"), false,
+                    std::string("vhook=") + TARNWICK_TEST_HOOK + " " + counts)
+                    .Finished);
+    EXPECT_EQ(ReadFile(counts), "frames=10 released=1\n");
+
+    std::vector<TVideoHook> chain;
+    EXPECT_EQ(AddVideoHook(chain, Folder.File("missing.so")), -1);
+    EXPECT_EQ(AddVideoHook(chain, "libz.so.1"), -2); // no Process
+    EXPECT_EQ(AddVideoHook(chain, std::string(TARNWICK_TEST_HOOK_NO_CONFIGURE) + " argument"), -2);
+    EXPECT_EQ(AddVideoHook(chain, std::string(TARNWICK_TEST_HOOK) + "|fail"), -22);
+    EXPECT_EQ(AddVideoHook(chain, TARNWICK_TEST_HOOK_NO_CONFIGURE), 0);
+    EXPECT_EQ(chain.size(), 1u);
+    ReleaseVideoHooks(chain);
+
+    TFFmpeg task;
+    try {
+        task.ApplyOption("vhook", "libz.so.1");
+        FAIL() << "a library without Process was accepted";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Failed to add video hook function: libz.so.1");
+    }
+}
