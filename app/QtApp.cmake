@@ -2,6 +2,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core)
 
 add_library(tarnwick_app_ui STATIC
+    Previewer.cpp
+    Previewer.h
     QtDispatcher.cpp
     QtDispatcher.h
     QtMessageService.cpp
@@ -12,6 +14,8 @@ add_library(tarnwick_app_ui STATIC
     WinCover.h
     WinMain.cpp
     WinMain.h
+    WindowDrag.cpp
+    WindowDrag.h
     ${CMAKE_SOURCE_DIR}/ui/tarnwick.qrc
 )
 set_target_properties(tarnwick_app_ui PROPERTIES AUTOMOC ON AUTORCC ON)

@@ -4,6 +4,7 @@
 #include "app/MessageService.h"
 #include "app/SettingsKeys.h"
 #include "app/TarnwickApplication.h"
+#include "app/WindowDrag.h"
 #include "catalogue/IniFile.h"
 #include "engine/FFmpegLoader.h"
 
@@ -191,41 +192,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == pnlTitle || watched == imgIcon || watched == lbl_appname) {
-        if (DragTitleBar(event))
+        if (m_TitleDrag.Handle(this, event))
             return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool TfrmMain::DragTitleBar(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
-        // The window manager moves the window where it can (always on Wayland).
-        if (QWindow* handle = windowHandle(); handle != nullptr && handle->startSystemMove())
-            return true;
-        m_Dragging = true;
-        m_DragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        if (!m_Dragging)
-            return false;
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        move(mouse->globalPosition().toPoint() - m_DragOffset);
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        if (!m_Dragging)
-            return false;
-        m_Dragging = false;
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace tarnwick

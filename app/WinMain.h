@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowDrag.h"
+
 #include <QPoint>
 #include <QWidget>
 
@@ -33,7 +35,6 @@ private:
     void FormShow();
     bool FormCloseQuery();
     void LoadPlayerLibraries();
-    bool DragTitleBar(QEvent* event);
 
     QWidget* pnlTitle = nullptr;
     QLabel* imgIcon = nullptr;
@@ -47,8 +48,7 @@ private:
     bool m_Shown = false;
     int m_SkinIndex = 0;
     int m_PreviewVolume = 0;
-    bool m_Dragging = false;
-    QPoint m_DragOffset;
+    TWindowDrag m_TitleDrag;
 };
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "app/ErrorReporter.h"
 #include "app/MessageService.h"
+#include "app/Previewer.h"
 #include "app/QtDispatcher.h"
 #include "app/QtMessageService.h"
 #include "app/TarnwickApplication.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     TQtDispatcher dispatcher;
     SetMessageService(&messages);
     SetMainThreadDispatcher(&dispatcher);
+    SetPreviewWindowFactory([] { return std::make_unique<TPreviewer>(); });
 
     const QString title = QStringLiteral("Tarnwick");
     QGuiApplication::setApplicationName(title);
@@ -40,6 +42,7 @@ int main(int argc, char* argv[])
         ReportException(std::current_exception(), title.toStdString(), MessageService());
     }
 
+    SetPreviewWindowFactory(nullptr);
     SetMainThreadDispatcher(nullptr);
     SetMessageService(nullptr);
     return result;

@@ -55,10 +55,7 @@ void TCustomFFmpeg::SetPreviewBitmap(bool value)
     m_PreviewBitmap = value;
 }
 
-bool TCustomFFmpeg::HasFrameHook() const
-{
-    return static_cast<bool>(HookCallback) || (m_Hooks && m_Hooks->PluginsLoaded);
-}
+bool TCustomFFmpeg::HasPlugins() const { return m_Hooks && m_Hooks->PluginsLoaded; }
 
 bool TCustomFFmpeg::AddFrameHook(const std::string& commandLine)
 {

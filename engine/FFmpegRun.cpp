@@ -403,6 +403,8 @@ void TConversion::OpenEncoders()
             const AVStream* source = m_InStreams[static_cast<size_t>(out.Source)].Stream;
             if (spec.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasFrameHook())
                 Refuse("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
+            if (spec.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasPlugins())
+                Refuse("-vcodec copy and -vhook are incompatible (frames are not decoded)");
             if (spec.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasPostHooks())
                 Refuse("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
             if (spec.Type == AVMEDIA_TYPE_AUDIO && spec.Volume != 256)

@@ -114,8 +114,9 @@ public:
 protected:
     // The conversion itself; raises FFmpegException on failure.
     virtual void RunConversion();
-    // Decoded video goes to a frame hook (plug-ins or the application's).
-    bool HasFrameHook() const;
+    // Decoded video goes to the application's frame hook, or to plug-ins.
+    bool HasFrameHook() const { return static_cast<bool>(HookCallback); }
+    bool HasPlugins() const;
     // Frames are previewed during the run.
     bool HasPostHooks() const { return Preview() || PreviewBitmap(); }
     bool AddFrameHook(const std::string& commandLine) override;
