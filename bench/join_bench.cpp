@@ -5,6 +5,7 @@
 // encoders and bit rates, automatic thread counts), in alternating runs, once
 // with MPEG-4 + AAC and once with libx264 + AAC. Prints wall time, CPU time
 // and peak memory of each and the ratios (tarnwick / ffmpeg; below 1 is better).
+#include "bench/BenchClips.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 
@@ -80,16 +81,7 @@ int main(int argc, char** argv)
 {
     const std::string cli = argc > 1 ? argv[1] : std::string(TARNWICK_CLI_PROGRAM);
     TTempDir folder;
-    TMediaSpec first, second, third;
-    first.Width = 640, first.Height = 480, first.FrameRate = "25", first.Duration = 30;
-    second.Width = 1280, second.Height = 720, second.FrameRate = "30", second.VideoCodec = "libx264",
-    second.SampleRate = 48000, second.Duration = 30;
-    third.Width = 320, third.Height = 240, third.FrameRate = "15", third.VideoCodec = "mjpeg",
-    third.PixelFormat = "yuvj420p", third.AudioCodec = "pcm_s16le", third.Channels = 1, third.Duration = 30;
-    const std::vector<std::string> clips = {folder.File("a.mp4"), folder.File("b.mp4"), folder.File("c.avi")};
-    MakeMedia(first, clips[0]);
-    MakeMedia(second, clips[1]);
-    MakeMedia(third, clips[2]);
+    const std::vector<std::string> clips = MakeJoinClips(folder, 30);
 
     std::printf("join benchmark: 3 clips of 30 s -> 640x480 25 fps, 44.1 kHz stereo; median of %d runs\n", kRounds);
     for (const std::string videoCodec : {"mpeg4", "libx264"}) {
@@ -99,10 +91,14 @@ int main(int argc, char** argv)
                                                "--opt", "acodec=aac", "--opt", "ab=128000", "--opt", "ar=44100",
                                                "--opt", "ac=2", clips[0], clips[1], clips[2]};
         std::string graph;
-        for (int i = 0; i < 3; ++i)
-            graph += "[" + std::to_string(i) + ":v]scale=640:480,setsar=1,fps=25[v" + std::to_string(i) + "];[" +
-                     std::to_string(i) + ":a]aresample=44100,aformat=channel_layouts=stereo[a" +
-                     std::to_string(i) + "];";
+        for (int i = 0; i < 3; ++i) {
+            char part[160];
+            std::snprintf(part, sizeof part,
+                          "[%d:v]scale=640:480,setsar=1,fps=25[v%d];[%d:a]aresample=44100,"
+                          "aformat=channel_layouts=stereo[a%d];",
+                          i, i, i, i);
+            graph += part;
+        }
         graph += "[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[v][a]";
         const std::vector<std::string> peer = {
             "ffmpeg", "-nostdin", "-y", "-i", clips[0], "-i", clips[1], "-i", clips[2], "-filter_complex", graph,

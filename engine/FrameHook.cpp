@@ -16,6 +16,7 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -57,6 +58,36 @@ void* LoadHookLibrary(const std::string& path)
     return handle;
 }
 
+// A same-size colour converter, reused while the formats and size stay, and
+// sliced over the machine's cores.
+SwsContext* CachedConverter(SwsContext* current, int width, int height, AVPixelFormat from, AVPixelFormat to)
+{
+    if (current) {
+        int64_t w = 0, h = 0, source = 0, target = 0;
+        av_opt_get_int(current, "srcw", 0, &w);
+        av_opt_get_int(current, "srch", 0, &h);
+        av_opt_get_int(current, "src_format", 0, &source);
+        av_opt_get_int(current, "dst_format", 0, &target);
+        if (w == width && h == height && source == from && target == to)
+            return current;
+        sws_freeContext(current);
+    }
+    SwsContext* context = sws_alloc_context();
+    av_opt_set_int(context, "srcw", width, 0);
+    av_opt_set_int(context, "srch", height, 0);
+    av_opt_set_int(context, "src_format", from, 0);
+    av_opt_set_int(context, "dstw", width, 0);
+    av_opt_set_int(context, "dsth", height, 0);
+    av_opt_set_int(context, "dst_format", to, 0);
+    av_opt_set_int(context, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(context, "threads", 0, 0);
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        sws_freeContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
 } // namespace
 
 TPictureConverter::TPictureConverter() : m_Rgb(av_frame_alloc()) {}
@@ -77,6 +108,7 @@ bool TPictureConverter::FrameToBitmap(const AVFrame* picture)
                      picture->linesize[0] == m_Bitmap.Stride();
     if (m_UsedDirectly) {
         CopyRows(picture->data[0], picture->linesize[0], m_Bitmap.Row(0), m_Bitmap.Stride(), width * 3, height);
+        RememberFilled();
         return true;
     }
     if (m_Rgb->width < width || m_Rgb->height < height) {
@@ -87,26 +119,38 @@ bool TPictureConverter::FrameToBitmap(const AVFrame* picture)
         if (av_frame_get_buffer(m_Rgb, 4) < 0)
             return false;
     }
-    m_ToRgb = sws_getCachedContext(m_ToRgb, width, height, static_cast<AVPixelFormat>(picture->format), width,
-                                   height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    m_ToRgb = CachedConverter(m_ToRgb, width, height, static_cast<AVPixelFormat>(picture->format), AV_PIX_FMT_BGR24);
     if (m_ToRgb == nullptr)
         return false;
     sws_scale(m_ToRgb, picture->data, picture->linesize, 0, height, m_Rgb->data, m_Rgb->linesize);
     CopyRows(m_Rgb->data[0], m_Rgb->linesize[0], m_Bitmap.Row(0), m_Bitmap.Stride(), width * 3, height);
+    RememberFilled();
     return true;
+}
+
+void TPictureConverter::RememberFilled()
+{
+    const size_t bytes = static_cast<size_t>(m_Bitmap.Stride()) * static_cast<size_t>(m_Bitmap.Height());
+    m_Filled.assign(m_Bitmap.Row(0), m_Bitmap.Row(0) + bytes);
+}
+
+bool TPictureConverter::Unchanged() const
+{
+    const size_t bytes = static_cast<size_t>(m_Bitmap.Stride()) * static_cast<size_t>(m_Bitmap.Height());
+    return m_Filled.size() == bytes && std::memcmp(m_Filled.data(), m_Bitmap.Row(0), bytes) == 0;
 }
 
 bool TPictureConverter::BitmapToFrame(AVFrame* picture)
 {
+    if (Unchanged())
+        return true;
     const int width = m_Bitmap.Width(), height = m_Bitmap.Height();
     if (m_UsedDirectly) {
         CopyRows(m_Bitmap.Row(0), m_Bitmap.Stride(), picture->data[0], picture->linesize[0], width * 3, height);
         return true;
     }
     CopyRows(m_Bitmap.Row(0), m_Bitmap.Stride(), m_Rgb->data[0], m_Rgb->linesize[0], width * 3, height);
-    m_FromRgb = sws_getCachedContext(m_FromRgb, width, height, AV_PIX_FMT_BGR24, width, height,
-                                     static_cast<AVPixelFormat>(picture->format), SWS_BICUBIC, nullptr, nullptr,
-                                     nullptr);
+    m_FromRgb = CachedConverter(m_FromRgb, width, height, AV_PIX_FMT_BGR24, static_cast<AVPixelFormat>(picture->format));
     if (m_FromRgb == nullptr)
         return false;
     sws_scale(m_FromRgb, m_Rgb->data, m_Rgb->linesize, 0, height, picture->data, picture->linesize);

@@ -26,12 +26,17 @@ public:
     // Fills the bitmap from the picture; false when no scaler can be made.
     bool FrameToBitmap(const AVFrame* picture);
     // Writes the bitmap back into the picture it was filled from; false when
-    // the scaler back cannot be made.
+    // the scaler back cannot be made. An unchanged bitmap leaves the picture
+    // as it was (a round trip through RGB would only lose precision).
     bool BitmapToFrame(AVFrame* picture);
     TBitmap24& Bitmap() { return m_Bitmap; }
 
 private:
+    void RememberFilled();
+    bool Unchanged() const;
+
     TBitmap24 m_Bitmap;
+    std::vector<uint8_t> m_Filled; // the bitmap as it was filled
     AVFrame* m_Rgb = nullptr;      // BGR24 copy when the picture cannot be used directly
     bool m_UsedDirectly = false;
     SwsContext* m_ToRgb = nullptr;

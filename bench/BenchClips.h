@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tests/support/TempDir.h"
+
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+
+// The three clips the join benchmarks use: 640x480 25 fps MPEG-4 + AAC 44.1 kHz
+// stereo; 1280x720 30 fps H.264 + AAC 48 kHz; 320x240 15 fps MJPEG + PCM mono.
+std::vector<std::string> MakeJoinClips(const TTempDir& folder, double seconds);
+
+} // namespace tarnwick::test
