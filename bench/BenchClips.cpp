@@ -2,6 +2,8 @@
 
 #include "tests/support/MediaGenerator.h"
 
+#include <algorithm>
+
 namespace tarnwick::test {
 
 std::vector<std::string> MakeJoinClips(const TTempDir& folder, double seconds)
@@ -17,6 +19,12 @@ std::vector<std::string> MakeJoinClips(const TTempDir& folder, double seconds)
     MakeMedia(second, clips[1]);
     MakeMedia(third, clips[2]);
     return clips;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace tarnwick::test

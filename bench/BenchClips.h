@@ -11,4 +11,7 @@ namespace tarnwick::test {
 // stereo; 1280x720 30 fps H.264 + AAC 48 kHz; 320x240 15 fps MJPEG + PCM mono.
 std::vector<std::string> MakeJoinClips(const TTempDir& folder, double seconds);
 
+// The middle value of a benchmark's runs.
+double Median(std::vector<double> values);
+
 } // namespace tarnwick::test

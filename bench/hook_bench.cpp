@@ -61,12 +61,6 @@ TTiming Join(const std::vector<std::string>& clips, const std::string& output, b
     return timing;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main()

@@ -2,6 +2,7 @@
 // report), with Debian's ffprobe (format and streams; a process per file) and
 // with the bare library calls, in alternating rounds, and prints milliseconds
 // per file and the ratios.
+#include "bench/BenchClips.h"
 #include "engine/AVProbe.h"
 #include "engine/EngineRuntime.h"
 #include "engine/FFmpegLoader.h"
@@ -106,12 +107,6 @@ double LibraryMsPerFile(const std::vector<std::string>& files)
     }
     const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
     return elapsed.count() / static_cast<double>(files.size());
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
