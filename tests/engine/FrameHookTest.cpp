@@ -238,3 +238,24 @@ TEST_F(FrameHookTest, PlugInsSeeEveryPictureAndAreReleasedOnce)
         EXPECT_STREQ(e.what(), "Failed to add video hook function: libz.so.1");
     }
 }
+
+TEST_F(FrameHookTest, DeinterlacingGoesThroughTheFilters)
+{
+    TMediaSpec spec;
+    spec.Duration = 0.4, spec.AudioStreams = 0, spec.Width = 720, spec.Height = 576;
+    MakeMedia(spec, Folder.File("clip.mp4"));
+    std::vector<std::string> errors;
+    std::mutex lock;
+    FFLogger().SetOnLog([&](const void*, uint32_t, TLogLevel level, const std::string& msg) {
+        std::lock_guard guard(lock);
+        if (level == llError)
+            errors.push_back(msg);
+    });
+    int hooked = 0;
+    Engine.OnCustomHook = [&](TCustomFFmpegVCL*, PHookInfo) { ++hooked; };
+    const TTerminateInfo outcome = Run({Folder.File("clip.mp4")}, Folder.File("out.mp4"), true, "deinterlace=1");
+    FFLogger().SetOnLog(nullptr);
+    ASSERT_TRUE(outcome.Finished) << outcome.ExceptionMsg;
+    EXPECT_EQ(hooked, 10);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
