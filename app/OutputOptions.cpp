@@ -1,0 +1,320 @@
+#include "app/OutputOptions.h"
+
+#include "app/GlobalUnit.h"
+#include "app/MessageService.h"
+#include "app/SettingsKeys.h"
+#include "catalogue/FormatCatalogue.h"
+#include "catalogue/IniFile.h"
+#include "engine/TextRoutines.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr char kAsSource[] = "as source";
+
+bool IsWholeNumber(const std::string& text)
+{
+    int value = 0;
+    return TryStrToInt(text, value);
+}
+
+bool IsNumber(const std::string& text)
+{
+    try {
+        StrToFloat(text);
+        return true;
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+}
+
+bool IsAsSourceAnyCase(const std::string& text) { return strcasecmp(text.c_str(), kAsSource) == 0; }
+
+bool OneOf(const std::string& value, std::initializer_list<const char*> words, bool anyCase)
+{
+    for (const char* word : words)
+        if (anyCase ? strcasecmp(value.c_str(), word) == 0 : value == word)
+            return true;
+    return false;
+}
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat entry {};
+    return ::stat(path.c_str(), &entry) == 0;
+}
+
+// kbit/s text -> bit/s: 96.5 gives 96500; 0 or less sets nothing.
+void SetKiloBitRate(const std::string& text, int& field)
+{
+    if (TrimBlanks(text).empty())
+        return;
+    const double bits = StrToFloat(text) * 1000;
+    if (bits > 0)
+        field = static_cast<int>(bits);
+}
+
+struct TTarget {
+    const char* Format;
+    int Type, Norm;
+};
+constexpr TTarget kTargets[] = {{"ntsc-dvd", 3, 2}, {"pal-dvd", 3, 1},   {"ntsc-vcd", 1, 2},
+                                {"pal-vcd", 1, 1},  {"ntsc-svcd", 2, 2}, {"pal-svcd", 2, 1}};
+
+} // namespace
+
+TOutputOptionsBuilder::TOutputOptionsBuilder(std::string settingsFile, std::string catalogFile,
+                                             TMessageService& messages)
+    : m_SettingsFile(std::move(settingsFile)), m_CatalogFile(std::move(catalogFile)), m_Messages(messages)
+{
+}
+
+bool TOutputOptionsBuilder::SourceFitsRange(int code, const std::string& kind, double value) const
+{
+    const char* key = kind == "audiosamplerate" ? "SampleRate" : kind == "audiobitrate" ? "AudioBitRate" : "VideoBitRate";
+    if (kind != "audiosamplerate")
+        value /= 1000;
+    const std::string list = TIniFile(m_CatalogFile, true).ReadString(ProfileSectionName(code), key, "null");
+    const auto first = list.find(',');
+    const auto last = list.rfind(',');
+    if (first == std::string::npos || first == 0)
+        return false;
+    const std::string head = list.substr(0, first);
+    std::string minimum = head;
+    if (first + 1 < list.size() && IsAsSourceAnyCase(head)) {
+        const auto next = list.find(',', first + 1);
+        minimum = list.substr(first + 1, next == std::string::npos ? std::string::npos : next - first - 1);
+    }
+    const std::string maximum = first < last ? list.substr(last + 1) : minimum;
+    return StrToFloat(minimum) <= value && value <= StrToFloat(maximum);
+}
+
+std::string TOutputOptionsBuilder::MakeOutputName(const std::string& sourcePath, const std::string& tail) const
+{
+    TIniFile settings(m_SettingsFile);
+    std::string folder = settings.ReadString(keys::kSettings, keys::kOutPutDir, DefaultOutputFolder());
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, error)) {
+        const std::string fallback = DefaultOutputFolder();
+        m_Messages.Show("Warning",
+                        "Cannot create output directory:" + folder + ".It will create default directory " +
+                            fallback + "!",
+                        TMsgIcon::Warning, mbOk);
+        std::filesystem::create_directories(fallback, error);
+        settings.WriteString(keys::kSettings, keys::kOutPutDir, fallback);
+    }
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    std::string base = std::filesystem::path(sourcePath).filename().string();
+    if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    std::string candidate = folder + base + "_(new)" + tail;
+    for (int n = 1; FileExists(candidate); ++n)
+        candidate = folder + base + "_(new_" + std::to_string(n) + ")" + tail;
+    return candidate;
+}
+
+void TOutputOptionsBuilder::BuildOutputOptions(TlvFilesRecord& record, int code, TOutputOptions& output,
+                                               const TSourceFacts& source, TInputOptions& input) const
+{
+    const std::string format = TIniFile(m_CatalogFile, true).ReadString(ProfileSectionName(code), "Format", "null");
+    for (const TTarget& target : kTargets)
+        if (strcasecmp(format.c_str(), target.Format) == 0) {
+            output.TargetType = target.Type;
+            output.TargetNorm = target.Norm;
+        }
+    const std::string encoder = TIniFile(m_SettingsFile).ReadString(ProfileSectionName(code), "paraVideoEncoder", "");
+    if (TrimBlanks(encoder).empty())
+        BuildAudioOnly(code, output, source, input);
+    else
+        BuildVideo(record, code, output, source);
+}
+
+void TOutputOptionsBuilder::BuildAudioOnly(int code, TOutputOptions& output, const TSourceFacts& source,
+                                           TInputOptions& input) const
+{
+    const TIniFile settings(m_SettingsFile);
+    const std::string section = ProfileSectionName(code);
+    output.AudioCodec = settings.ReadString(section, "paraAudioEncoder", "libfaac");
+    const std::string format = TIniFile(m_CatalogFile, true).ReadString(section, "Format", "null");
+    if (OneOf(format, {"amr", "ac3", "asf", "aiff", "au", "voc", "flac", "flv", "avi", "matroska", "mmf"}, true))
+        output.FileFormat = Lowered(format);
+    const std::string channels = settings.ReadString(section, "paraChannel", "2");
+    if (channels != kAsSource && IsWholeNumber(channels) && StrToInt(channels) > 0)
+        output.AudioChannels = StrToInt(channels);
+    ApplySampleRate(code, output, source, true);
+    ApplyAudioBitRate(code, output, source, true);
+    ApplyVolume(code, output);
+    input.ExtOptions = "vn=1";
+    output.DisableVideo = true;
+    output.DisableSubtitle = true;
+}
+
+void TOutputOptionsBuilder::ApplySampleRate(int code, TOutputOptions& output, const TSourceFacts& source,
+                                            bool testProfile) const
+{
+    const std::string section = ProfileSectionName(code);
+    const std::string rate = TIniFile(m_SettingsFile).ReadString(section, "paraSampleRate", "44100");
+    if (rate != kAsSource && IsWholeNumber(rate)) {
+        if (StrToInt(rate) > 0)
+            output.AudioSampleRate = StrToInt(rate);
+        return;
+    }
+    if (SourceFitsRange(code, "audiosamplerate", source.SampleRate)) {
+        output.AudioSampleRate = source.SampleRate;
+        return;
+    }
+    const std::string own = TIniFile(m_CatalogFile, true).ReadString(section, "paraSampleRate", "44100");
+    if (testProfile && (IsAsSourceAnyCase(own) || !IsWholeNumber(own)))
+        return;
+    if (const int value = StrToInt(own); value > 0)
+        output.AudioSampleRate = value;
+}
+
+void TOutputOptionsBuilder::ApplyAudioBitRate(int code, TOutputOptions& output, const TSourceFacts& source,
+                                              bool testProfile) const
+{
+    const std::string section = ProfileSectionName(code);
+    const std::string rate = TIniFile(m_SettingsFile).ReadString(section, "paraAudioBitRate", "128");
+    if (rate != kAsSource && (IsNumber(rate) || IsWholeNumber(rate))) {
+        SetKiloBitRate(rate, output.AudioBitrate);
+        return;
+    }
+    if (SourceFitsRange(code, "audiobitrate", static_cast<double>(source.AudioBitRate))) {
+        output.AudioBitrate = static_cast<int>(source.AudioBitRate);
+        return;
+    }
+    const std::string own = TIniFile(m_CatalogFile, true).ReadString(section, "paraAudioBitRate", "128");
+    if (testProfile && IsAsSourceAnyCase(own))
+        return;
+    SetKiloBitRate(own, output.AudioBitrate);
+}
+
+// 256 is unchanged sound; a missing value keeps the sound as it is.
+void TOutputOptionsBuilder::ApplyVolume(int code, TOutputOptions& output) const
+{
+    const std::string volume = TIniFile(m_SettingsFile).ReadString(ProfileSectionName(code), "paraVolume", "256");
+    if (volume != "256")
+        output.AudioVolume = StrToInt(volume);
+}
+
+void TOutputOptionsBuilder::BuildVideo(TlvFilesRecord& record, int code, TOutputOptions& output,
+                                       const TSourceFacts& source) const
+{
+    const TIniFile settings(m_SettingsFile);
+    const TIniFile catalogue(m_CatalogFile, true);
+    const std::string section = ProfileSectionName(code);
+    const std::string format = catalogue.ReadString(section, "Format", "null");
+
+    const std::string encoder = settings.ReadString(section, "paraVideoEncoder", "");
+    if (OneOf(encoder, {"mpeg4", "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1", "msmpeg4v2",
+                        "huffyuv", "dvvideo", "rawvideo", "h263p", "h263", "rv10", "rv20", "ljpeg", "mjpeg", "svq1",
+                        "zlib", "wmv1", "wmv2", "libx264"},
+              false)) {
+        output.VideoCodec = encoder;
+        if (encoder == "mpeg2video")
+            output.TargetType = 3;
+        if (encoder == "libx264")
+            output.VideoPreset = strcasecmp(format.c_str(), "psp") == 0    ? "libx264-psp"
+                                 : strcasecmp(format.c_str(), "ipod") == 0 ? "libx264-ipod"
+                                 : strcasecmp(format.c_str(), "ps3") == 0  ? "libx264-ps3"
+                                                                           : "libx264-mp4";
+    }
+
+    if (!source.HasVideo) {
+        output.DisableVideo = true;
+    } else {
+        const std::string bitRate = settings.ReadString(section, "paraVideoBitRate", "512");
+        if (bitRate != kAsSource && IsWholeNumber(bitRate)) {
+            if (StrToInt(bitRate) > 0)
+                output.VideoBitrate = StrToInt(bitRate) * 1000;
+        } else if (SourceFitsRange(code, "videobitrate", static_cast<double>(source.VideoBitRate))) {
+            output.VideoBitrate = static_cast<int>(source.VideoBitRate);
+        } else {
+            const std::string own = catalogue.ReadString(section, "paraVideoBitRate", "256");
+            if (!IsAsSourceAnyCase(own) && IsWholeNumber(own) && StrToInt(own) > 0)
+                output.VideoBitrate = StrToInt(own) * 1000;
+        }
+        const std::string frameRate = settings.ReadString(section, "paraFrameRate", "29.97");
+        if (frameRate != kAsSource && (IsNumber(frameRate) || IsWholeNumber(frameRate)) && StrToFloat(frameRate) > 0)
+            output.FrameRate = frameRate;
+        if (OneOf(format, {"ipod", "3gp", "3g2", "avi", "psp", "mov", "vcd", "flv", "mpegts", "vob", "asf", "dv"}, true))
+            output.FileFormat = format;
+        ApplyFrameSize(code, output, source);
+        for (int* crop : {&output.CropTop, &output.CropBottom, &output.CropLeft, &output.CropRight})
+            if (*crop == -1)
+                *crop = 0;
+        record.ZoomMode = "full";
+        if (record.CropTop > 0 || record.CropBottom > 0 || record.CropLeft > 0 || record.CropRight > 0) {
+            output.CropTop = record.CropTop;
+            output.CropBottom = record.CropBottom;
+            output.CropLeft = record.CropLeft;
+            output.CropRight = record.CropRight;
+        }
+    }
+
+    std::string audio = settings.ReadString(section, "paraAudioEncoder", "");
+    if (audio == "libamr_nb")
+        audio = "libopencore_amrnb";
+    output.AudioCodec = audio;
+    if (TrimBlanks(audio).empty())
+        output.DisableAudio = true;
+    const std::string channels = settings.ReadString(section, "paraChannel", "2");
+    if (channels != kAsSource && IsWholeNumber(channels))
+        output.AudioChannels = StrToInt(channels);
+    ApplyVolume(code, output);
+    ApplySampleRate(code, output, source, false);
+    ApplyAudioBitRate(code, output, source, false);
+}
+
+void TOutputOptionsBuilder::ApplyFrameSize(int code, TOutputOptions& output, const TSourceFacts& source) const
+{
+    int width = source.Width, height = source.Height;
+    std::string size = TIniFile(m_SettingsFile).ReadString(ProfileSectionName(code), "paraVideoSize", "null");
+    const auto x = size.find('x', 1);
+    const bool wellFormed = x != std::string::npos && x + 1 < size.size();
+    if (size != kAsSource && wellFormed) {
+        if (IsWholeNumber(size.substr(0, x)))
+            width = StrToInt(size.substr(0, x));
+        if (IsWholeNumber(size.substr(x + 1)))
+            height = StrToInt(size.substr(x + 1));
+        // H.263 takes only its own sizes.
+        if (Lowered(output.VideoCodec) == "h263" &&
+            std::string("704x576,352x288,176x144,160x120,128x96").find(size) == std::string::npos) {
+            if (width > 176 && width <= 352)
+                width = 352, height = 288;
+            if (width > 352)
+                width = 704, height = 576;
+        }
+    } else if (size != kAsSource) {
+        if (m_Messages.Show("Warning", "Error output Video Size.Use the default size 320x240?", TMsgIcon::Question,
+                            mbYes | mbNo) == TMsgResult::Yes) {
+            width = 320;
+            height = 240;
+        } else {
+            size = kAsSource;
+        }
+    }
+    if (size == kAsSource) {
+        width = source.Width;
+        height = source.Height;
+    }
+    output.FrameSize = std::to_string(width) + "x" + std::to_string(height);
+    output.FrameAspectRatio = std::to_string(width) + ":" + std::to_string(height);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,162 @@
+#include "app/MessageService.h"
+#include "app/OutputOptions.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+class TAnswering : public TMessageService {
+public:
+    TMsgResult Answer = TMsgResult::Yes;
+    std::vector<std::string> Texts;
+    TMsgResult Show(const std::string&, const std::string& text, TMsgIcon, unsigned) override
+    {
+        Texts.push_back(text);
+        return Answer;
+    }
+};
+
+constexpr int kCode = 101;
+
+class OutputOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteFile(Folder.File("tarnwickformat.ini"), "[formatInfo101]\nFormat=mp4\nFileExt=mp4\n"
+                                                      "VideoBitRate=as source,256,512,768\nparaVideoBitRate=384\n"
+                                                      "SampleRate=22050,44100,48000\nAudioBitRate=as source,64,128\n"
+                                                      "[formatInfo2200]\nFormat=ntsc-dvd\n"
+                                                      "[formatInfo400]\nFormat=psp\n");
+    }
+    // The user's choices for the profile, as the settings dialog stores them.
+    void Choose(const std::string& lines) { WriteFile(Folder.File("tarnwick.ini"), "[formatInfo101]\n" + lines); }
+    TOutputOptions Build(const TSourceFacts& source, int code = kCode)
+    {
+        TOutputOptions output;
+        TInputOptions input;
+        Builder.BuildOutputOptions(Record, code, output, source, input);
+        LastInput = input;
+        return output;
+    }
+
+    TTempDir Folder;
+    TAnswering Messages;
+    TOutputOptionsBuilder Builder{Folder.File("tarnwick.ini"), Folder.File("tarnwickformat.ini"), Messages};
+    TlvFilesRecord Record;
+    TInputOptions LastInput;
+    TSourceFacts Video{true, 640, 480, 900000, 44100, 128000};
+};
+
+} // namespace
+
+TEST_F(OutputOptionsTest, ChoicesWithoutVideoEncoderConvertSoundOnly)
+{
+    Choose("Description=sound\n");
+    const TOutputOptions output = Build(Video);
+    EXPECT_TRUE(output.DisableVideo);
+    EXPECT_TRUE(output.DisableSubtitle);
+    EXPECT_EQ(LastInput.ExtOptions, "vn=1");
+    EXPECT_EQ(output.AudioCodec, "libfaac");
+    EXPECT_EQ(output.AudioChannels, 2);
+    EXPECT_EQ(output.AudioSampleRate, 44100);
+    EXPECT_EQ(output.AudioBitrate, 128000);
+    EXPECT_EQ(output.AudioVolume, -1); // the sound keeps its level
+}
+
+TEST_F(OutputOptionsTest, FrameSizes)
+{
+    const struct {
+        std::string Size, Encoder;
+        std::string Expected;
+        TMsgResult Answer;
+        bool Asked;
+    } cases[] = {
+        {"320x240", "h263", "352x288", TMsgResult::Yes, false},
+        {"176x144", "h263", "176x144", TMsgResult::Yes, false},
+        {"640x480", "h263", "704x576", TMsgResult::Yes, false},
+        {"640x480", "mpeg4", "640x480", TMsgResult::Yes, false},
+        {"abcx240", "mpeg4", "640x240", TMsgResult::Yes, false},
+        {"as source", "mpeg4", "640x480", TMsgResult::Yes, false},
+        {"640x", "mpeg4", "320x240", TMsgResult::Yes, true},
+        {"x480", "mpeg4", "320x240", TMsgResult::Yes, true},
+        {"x480", "mpeg4", "640x480", TMsgResult::No, true},
+    };
+    for (const auto& c : cases) {
+        Choose("paraVideoEncoder=" + c.Encoder + "\nparaVideoSize=" + c.Size + "\n");
+        Messages.Answer = c.Answer;
+        Messages.Texts.clear();
+        const TOutputOptions output = Build(Video);
+        EXPECT_EQ(output.FrameSize, c.Expected) << c.Size << " " << c.Encoder;
+        std::string aspect = c.Expected;
+        aspect[aspect.find('x')] = ':';
+        EXPECT_EQ(output.FrameAspectRatio, aspect) << c.Size;
+        EXPECT_EQ(Messages.Texts.size(), c.Asked ? 1u : 0u) << c.Size;
+        if (c.Asked) {
+            EXPECT_EQ(Messages.Texts[0], "Error output Video Size.Use the default size 320x240?");
+        }
+    }
+}
+
+TEST_F(OutputOptionsTest, BitRatesAndTheSourceRanges)
+{
+    Choose("paraVideoEncoder=mpeg4\nparaVideoSize=320x240\nparaVideoBitRate=as source\nparaAudioBitRate=96.5\n");
+    TOutputOptions output = Build(Video); // 900 kbit/s is outside 256..768
+    EXPECT_EQ(output.VideoBitrate, 384000);
+    EXPECT_EQ(output.AudioBitrate, 96500);
+    TSourceFacts slower = Video;
+    slower.VideoBitRate = 600000;
+    EXPECT_EQ(Build(slower).VideoBitrate, 600000);
+
+    Choose("paraVideoEncoder=mpeg4\nparaVideoSize=320x240\nparaAudioBitRate=0\nparaVideoBitRate=1200\n");
+    output = Build(Video);
+    EXPECT_EQ(output.AudioBitrate, -1);
+    EXPECT_EQ(output.VideoBitrate, 1200000);
+
+    EXPECT_TRUE(Builder.SourceFitsRange(kCode, "audiobitrate", 128000));
+    EXPECT_FALSE(Builder.SourceFitsRange(kCode, "audiobitrate", 192000));
+    EXPECT_TRUE(Builder.SourceFitsRange(kCode, "audiosamplerate", 22050));
+    EXPECT_FALSE(Builder.SourceFitsRange(kCode, "audiosamplerate", 8000));
+    EXPECT_FALSE(Builder.SourceFitsRange(9999, "videobitrate", 500000)); // "null": no range
+}
+
+TEST_F(OutputOptionsTest, CropTargetsAndPresets)
+{
+    Choose("paraVideoEncoder=mpeg4\nparaVideoSize=320x240\n");
+    Record.CropBottom = 0;
+    TOutputOptions output = Build(Video);
+    EXPECT_EQ(output.CropTop, 0);
+    EXPECT_EQ(output.CropBottom, 0);
+    EXPECT_EQ(Record.ZoomMode, "full");
+    Record.CropBottom = 2;
+    output = Build(Video);
+    EXPECT_EQ(output.CropTop, 0);
+    EXPECT_EQ(output.CropBottom, 2);
+
+    WriteFile(Folder.File("tarnwick.ini"), "[formatInfo2200]\nparaVideoEncoder=mpeg2video\nparaVideoSize=720x480\n"
+                                           "[formatInfo400]\nparaVideoEncoder=libx264\nparaVideoSize=320x240\n");
+    output = Build(Video, 2200);
+    EXPECT_EQ(output.TargetType, 3);
+    EXPECT_EQ(output.TargetNorm, 2);
+    EXPECT_EQ(Build(Video, 400).VideoPreset, "libx264-psp");
+}
+
+TEST_F(OutputOptionsTest, OutputNamesAvoidExistingFiles)
+{
+    const std::string out = Folder.File("out");
+    WriteFile(Folder.File("tarnwick.ini"), "[settings]\nOutPutDir=" + out + "\n");
+    const std::string source = "/media/v/clip.part1.avi";
+    EXPECT_EQ(Builder.MakeOutputName(source, ".mp4"), out + "/clip.part1_(new).mp4");
+    ASSERT_TRUE(std::filesystem::is_directory(out)); // made when missing
+    WriteFile(out + "/clip.part1_(new).mp4", "");
+    EXPECT_EQ(Builder.MakeOutputName(source, ".mp4"), out + "/clip.part1_(new_1).mp4");
+    WriteFile(out + "/clip.part1_(new_1).mp4", "");
+    WriteFile(out + "/clip.part1_(new_2).mp4", "");
+    EXPECT_EQ(Builder.MakeOutputName(source, ".mp4"), out + "/clip.part1_(new_3).mp4");
+    EXPECT_TRUE(Messages.Texts.empty());
+}
