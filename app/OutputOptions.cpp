@@ -106,7 +106,9 @@ bool TOutputOptionsBuilder::SourceFitsRange(int code, const std::string& kind, d
 std::string TOutputOptionsBuilder::MakeOutputName(const std::string& sourcePath, const std::string& tail) const
 {
     TIniFile settings(m_SettingsFile);
-    std::string folder = settings.ReadString(keys::kSettings, keys::kOutPutDir, DefaultOutputFolder());
+    std::string folder = m_OutputFolder.empty()
+                             ? settings.ReadString(keys::kSettings, keys::kOutPutDir, DefaultOutputFolder())
+                             : m_OutputFolder;
     std::error_code error;
     if (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, error)) {
         const std::string fallback = DefaultOutputFolder();

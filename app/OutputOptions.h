@@ -34,6 +34,8 @@ public:
     // The output folder + the source's name without its extension + "_(new)"
     // (or "_(new_N)") + tail, avoiding files that exist.
     std::string MakeOutputName(const std::string& sourcePath, const std::string& tail) const;
+    // A folder to write to instead of the settings' output folder (the command line's --out).
+    void SetOutputFolder(const std::string& folder) { m_OutputFolder = folder; }
 
 private:
     void BuildAudioOnly(int code, TOutputOptions& output, const TSourceFacts& source, TInputOptions& input) const;
@@ -46,6 +48,7 @@ private:
     std::string m_SettingsFile;
     std::string m_CatalogFile;
     TMessageService& m_Messages;
+    std::string m_OutputFolder;
 };
 
 } // namespace tarnwick

@@ -3,7 +3,12 @@
 #include "engine/AVProbe.h"
 #include "engine/FFmpegLoader.h"
 
+#include "app/ConversionRun.h"
+#include "app/GlobalUnit.h"
+#include "app/MessageService.h"
+#include "catalogue/FormatCatalogue.h"
 #include "engine/FFmpegVCL.h"
+#include "engine/TextRoutines.h"
 #include "engine/OptionRecords.h"
 
 #include <atomic>
@@ -29,6 +34,11 @@ constexpr char kUsage[] =
     "                 join the inputs, in order, into one output; each --opt is\n"
     "                 an engine option line for the output (for example\n"
     "                 --opt vcodec=libx264 --opt s=640x480 --opt r=25)\n"
+    "  join --profile CODE [--out FOLDER] INPUT...\n"
+    "                 join the inputs into one file of an output profile, named\n"
+    "                 after the last input, in the output folder of the settings\n"
+    "                 (or FOLDER)\n"
+    "  profiles       list the output profiles: code, category, name\n"
     "  --help         show this text\n"
     "\n"
     "Exit status: 0 when every file was handled, 1 when one or more failed,\n"
@@ -96,45 +106,9 @@ void ShowProgress(const TProgressReport& report, double elapsedSeconds, std::ost
     err << line << std::flush;
 }
 
-int Join(const std::vector<std::string>& arguments, std::ostream& err)
+// Runs the engine's one queued task with a progress line; Ctrl+C stops it cleanly.
+int RunQueued(TFFmpegVCL& engine, const std::string& output, std::ostream& err)
 {
-    std::string output;
-    std::string optionLines;
-    std::vector<std::string> inputs;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if ((argument == "-o" || argument == "--opt") && i + 1 >= arguments.size()) {
-            err << "tarnwick-cli: " << argument << " needs a value\n";
-            return 2;
-        }
-        if (argument == "-o")
-            output = arguments[++i];
-        else if (argument == "--opt")
-            optionLines += arguments[++i] + "\n";
-        else
-            inputs.push_back(argument);
-    }
-    if (output.empty() || inputs.empty()) {
-        err << "tarnwick-cli: join needs -o OUTPUT and at least one input\n" << kUsage;
-        return 2;
-    }
-
-    // One task: the inputs in order, one output that joins them, as the main window does.
-    TFFmpegVCL engine;
-    engine.SetTriggerEventInMainThread(false); // no window loop here: events come on the workers
-    const int task = engine.AddTask(inputs[0]);
-    bool ready = task >= 0;
-    for (size_t i = 1; ready && i < inputs.size(); ++i)
-        ready = engine.AddInputFile(task, inputs[i]);
-    TOutputOptions options;
-    options.Join = true;
-    options.ExtOptions = optionLines;
-    ready = ready && engine.SetOutputFile(task, output, &options);
-    if (!ready) {
-        err << "tarnwick-cli: " << engine.LastError() << '\n';
-        return 1;
-    }
-
     std::mutex lock;
     std::condition_variable ended;
     TProgressReport last;
@@ -187,6 +161,92 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     return 0;
 }
 
+
+int Join(const std::vector<std::string>& arguments, std::ostream& err)
+{
+    std::string output, folder, optionLines;
+    int profile = -1;
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool takesValue = argument == "-o" || argument == "--opt" || argument == "--profile" ||
+                                argument == "--out";
+        if (takesValue && i + 1 >= arguments.size()) {
+            err << "tarnwick-cli: " << argument << " needs a value\n";
+            return 2;
+        }
+        if (argument == "-o")
+            output = arguments[++i];
+        else if (argument == "--opt")
+            optionLines += arguments[++i] + "\n";
+        else if (argument == "--out")
+            folder = arguments[++i];
+        else if (argument == "--profile") {
+            if (!TryStrToInt(arguments[++i], profile) || ProfileName(profile).empty()) {
+                err << "tarnwick-cli: no profile has the code " << arguments[i] << " (see: tarnwick-cli profiles)\n";
+                return 2;
+            }
+        } else {
+            inputs.push_back(argument);
+        }
+    }
+    const bool byProfile = profile >= 0;
+    if (inputs.empty() || (byProfile ? !output.empty() : output.empty())) {
+        err << "tarnwick-cli: join needs -o OUTPUT or --profile CODE, and at least one input\n" << kUsage;
+        return 2;
+    }
+
+    TFFmpegVCL engine;
+    engine.SetTriggerEventInMainThread(false); // no window loop here: events come on the workers
+    if (byProfile) {
+        // As the main window's Start does, with the user's settings and the catalogue.
+        std::string settingsFile = TGlobalObject::GetSpecialFolderPath(CSIDL_COMMON_APPDATA) + "tarnwick.ini";
+        EnsureSettingsFile(settingsFile, ProgramDataFolder() + "tarnwick.ini");
+        const std::string catalogFile = ProgramDataFolder() + "tarnwickformat.ini";
+        TOutputOptionsBuilder builder(settingsFile, catalogFile, MessageService());
+        builder.SetOutputFolder(folder);
+        std::vector<TlvFilesRecord> records;
+        for (const std::string& input : inputs) {
+            records.emplace_back();
+            records.back().SourceFile = input;
+        }
+        TQueuedRun run;
+        std::string error;
+        if (!QueueJoinedRun(engine, builder, settingsFile, catalogFile, profile, records, run, error)) {
+            err << "tarnwick-cli: " << error << '\n';
+            return 1;
+        }
+        err << "tarnwick-cli: writing " << run.OutputFile << '\n';
+        return RunQueued(engine, run.OutputFile, err);
+    }
+
+    // One task: the inputs in order, one output that joins them, as the main window does.
+    const int task = engine.AddTask(inputs[0]);
+    bool ready = task >= 0;
+    for (size_t i = 1; ready && i < inputs.size(); ++i)
+        ready = engine.AddInputFile(task, inputs[i]);
+    TOutputOptions options;
+    options.Join = true;
+    options.ExtOptions = optionLines;
+    ready = ready && engine.SetOutputFile(task, output, &options);
+    if (!ready) {
+        err << "tarnwick-cli: " << engine.LastError() << '\n';
+        return 1;
+    }
+    return RunQueued(engine, output, err);
+}
+
+int Profiles(std::ostream& out)
+{
+    for (const int code : AllProfileCodes()) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%4d  %-24s  %s\n", code, CategoryCaption(ProfileCategory(code)).c_str(),
+                      ProfileName(code).c_str());
+        out << line;
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
@@ -208,6 +268,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return Info({arguments.begin() + 1, arguments.end()}, out, err);
     if (command == "join")
         return Join({arguments.begin() + 1, arguments.end()}, err);
+    if (command == "profiles")
+        return Profiles(out);
     err << "tarnwick-cli: unknown command '" << command << "'\n" << kUsage;
     return 2;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <algorithm>
 #include <thread>
 
 extern char** environ;
@@ -128,4 +129,41 @@ TEST(CliJoin, InterruptStopsWithAPlayableFile)
     RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", out}, &duration);
     EXPECT_GT(std::atof(duration.c_str()), 0.0);
     EXPECT_LT(std::atof(duration.c_str()), 29.0);
+}
+
+TEST(CliProfiles, ListsEveryProfileAndJoinsByOne)
+{
+    std::string output;
+    ASSERT_EQ(RunCli({"profiles"}, output), 0);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 133);
+    EXPECT_THAT(output, HasSubstr("2717  General Audio formates    MMF - Yamaha SMAF audio (*.mmf)\n"));
+
+    TTempDir folder;
+    TScopedEnv home("HOME", folder.Path());
+    TScopedEnv config("XDG_CONFIG_HOME", folder.File("config"));
+    std::filesystem::create_directories(folder.File("config/tarnwick"));
+    WriteFile(folder.File("config/tarnwick/tarnwick.ini"),
+              "[formatInfo2602]\nparaVideoEncoder=mpeg4\nparaVideoSize=320x240\nparaFrameRate=25\n"
+              "paraVideoBitRate=800\nparaAudioEncoder=aac\nparaChannel=2\nparaSampleRate=44100\n"
+              "paraAudioBitRate=128\n");
+    TMediaSpec first, second;
+    first.Duration = 0.5;
+    second.Duration = 0.5;
+    second.Width = 640;
+    second.Height = 360;
+    MakeMedia(first, folder.File("first.mp4"));
+    MakeMedia(second, folder.File("second.mkv"));
+    ASSERT_EQ(RunCli({"join", "--profile", "2602", "--out", folder.File("out"), folder.File("first.mp4"),
+                      folder.File("second.mkv")},
+                     output),
+              0)
+        << output;
+    const std::string made = folder.File("out/second_(new).mp4"); // named after the last input
+    std::string probed;
+    RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", made},
+               &probed);
+    EXPECT_EQ(probed, "mpeg4,320,240\naac\n");
+
+    EXPECT_EQ(RunCli({"join", "--profile", "9999", folder.File("first.mp4")}, output), 2);
+    EXPECT_THAT(output, HasSubstr("no profile has the code 9999"));
 }
