@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "catalogue/FormatCatalogue.h"
 #include "catalogue/IniFile.h"
+#include "catalogue/ProfileChoices.h"
 #include "engine/TextRoutines.h"
 
 #include <cmath>
@@ -133,6 +134,9 @@ std::string TOutputOptionsBuilder::MakeOutputName(const std::string& sourcePath,
 void TOutputOptionsBuilder::BuildOutputOptions(TlvFilesRecord& record, int code, TOutputOptions& output,
                                                const TSourceFacts& source, TInputOptions& input) const
 {
+    // A profile the user never confirmed converts with the catalogue's defaults.
+    TIniFile settings(m_SettingsFile);
+    EnsureProfileChoices(settings, TFormatCatalogue(m_CatalogFile), code);
     const std::string format = TIniFile(m_CatalogFile, true).ReadString(ProfileSectionName(code), "Format", "null");
     for (const TTarget& target : kTargets)
         if (strcasecmp(format.c_str(), target.Format) == 0) {

@@ -69,6 +69,24 @@ TEST_F(OutputOptionsTest, ChoicesWithoutVideoEncoderConvertSoundOnly)
     EXPECT_EQ(output.AudioVolume, -1); // the sound keeps its level
 }
 
+TEST_F(OutputOptionsTest, AProfileNeverConfirmedTakesTheCatalogueDefaults)
+{
+    WriteFile(Folder.File("tarnwickformat.ini"), "[formatInfo101]\nFormat=mp4\nVideoSize=320x240\n"
+                                                  "VideoEncoder=MPEG-4\nVideoBitRate=768\nFrameRate=25\n"
+                                                  "AudioEncoder=AAC\nSampleRate=44100\nAudioBitRate=128\n"
+                                                  "Channel=stereo 2 channels\nVolume=100%\n");
+    WriteFile(Folder.File("tarnwick.ini"), "");
+    const TOutputOptions output = Build(Video);
+    EXPECT_FALSE(output.DisableVideo); // not a sound-only conversion
+    EXPECT_EQ(output.VideoCodec, "mpeg4");
+    EXPECT_EQ(output.FrameSize, "320x240");
+    EXPECT_EQ(output.VideoBitrate, 768000);
+    EXPECT_EQ(output.FrameRate, "25");
+    EXPECT_EQ(output.AudioCodec, "libfaac");
+    EXPECT_EQ(output.AudioVolume, -1);
+    EXPECT_EQ(Messages.Texts.size(), 0u);
+}
+
 TEST_F(OutputOptionsTest, FrameSizes)
 {
     const struct {
