@@ -232,7 +232,7 @@ void TOutputOptionsBuilder::BuildVideo(TlvFilesRecord& record, int code, TOutput
                         "zlib", "wmv1", "wmv2", "libx264"},
               false)) {
         output.VideoCodec = encoder;
-        if (encoder == "mpeg2video")
+        if (encoder == "mpeg2video" && output.TargetType == 0) // an SVCD profile stays SVCD
             output.TargetType = 3;
         if (encoder == "libx264")
             output.VideoPreset = strcasecmp(format.c_str(), "psp") == 0    ? "libx264-psp"

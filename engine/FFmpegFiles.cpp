@@ -69,6 +69,20 @@ bool SupportsPixelFormat(const AVCodec* codec, AVPixelFormat format)
     return false;
 }
 
+AVPixelFormat FullRangeFormat(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUV420P:
+        return AV_PIX_FMT_YUVJ420P;
+    case AV_PIX_FMT_YUV422P:
+        return AV_PIX_FMT_YUVJ422P;
+    case AV_PIX_FMT_YUV444P:
+        return AV_PIX_FMT_YUVJ444P;
+    default:
+        return format;
+    }
+}
+
 AVSampleFormat SupportedSampleFormat(const AVCodec* codec, AVSampleFormat wanted)
 {
     if (codec->sample_fmts == nullptr)
@@ -585,6 +599,14 @@ void TCustomFFmpeg::ConfigureEncoder(TOutputStreamSpec& spec, AVFormatContext* c
         const double ratio = spec.Width > 0 && spec.Height > 0 ? aspect * spec.Height / spec.Width : aspect * 3 / 4;
         encoder->sample_aspect_ratio = aspect > 0 ? av_d2q(ratio, 255) : AVRational{0, 1};
         AVPixelFormat format = s.FramePixelFormat == AV_PIX_FMT_NONE ? AV_PIX_FMT_YUV420P : s.FramePixelFormat;
+        int64_t strictness = FF_COMPLIANCE_NORMAL;
+        av_opt_get_int(CodecOptions(AVMEDIA_TYPE_VIDEO), "strict", 0, &strictness);
+        // JPEG pictures are full range: limited-range YUV only where the user relaxed the rules.
+        if (codec->id == AV_CODEC_ID_MJPEG && strictness >= 0)
+            format = FullRangeFormat(format);
+        // NTSC DV (480 lines) is 4:1:1; the 4:2:0 of PAL DV does not exist there.
+        if (codec->id == AV_CODEC_ID_DVVIDEO && spec.Height == 480 && format == AV_PIX_FMT_YUV420P)
+            format = AV_PIX_FMT_YUV411P;
         if (!SupportsPixelFormat(codec, format))
             format = codec->pix_fmts[0];
         encoder->pix_fmt = format;

@@ -162,6 +162,13 @@ TEST_F(OutputOptionsTest, CropTargetsAndPresets)
     EXPECT_EQ(output.TargetType, 3);
     EXPECT_EQ(output.TargetNorm, 2);
     EXPECT_EQ(Build(Video, 400).VideoPreset, "libx264-psp");
+
+    // An MPEG-2 profile with an SVCD target stays SVCD.
+    WriteFile(Folder.File("tarnwickformat.ini"), "[formatInfo2301]\nFormat=pal-svcd\n");
+    WriteFile(Folder.File("tarnwick.ini"), "[formatInfo2301]\nparaVideoEncoder=mpeg2video\nparaVideoSize=480x576\n");
+    output = Build(Video, 2301);
+    EXPECT_EQ(output.TargetType, 2);
+    EXPECT_EQ(output.TargetNorm, 1);
 }
 
 TEST_F(OutputOptionsTest, OutputNamesAvoidExistingFiles)

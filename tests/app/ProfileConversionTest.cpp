@@ -1,0 +1,245 @@
+// Every profile converts a generated clip with its default settings into a
+// file that an independent reader (Debian's ffprobe/ffmpeg) finds as the
+// profile states. Each profile writes one line of the results table into
+// profile-results/<code>.txt of the build tree.
+#include "app/ConversionRun.h"
+#include "app/MessageService.h"
+#include "catalogue/FormatCatalogue.h"
+#include "catalogue/IniFile.h"
+#include "engine/CodecNames.h"
+#include "engine/FFmpegLoader.h"
+#include "engine/FFmpegVCL.h"
+#include "tests/support/MediaGenerator.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+const std::string kDataFolder = TARNWICK_SOURCE_DATA_DIR;
+
+// What ffprobe calls the container that a file extension asks for.
+const std::map<std::string, std::string> kDemuxerOfExtension = {
+    {"mp4", "mov,mp4,m4a,3gp,3g2,mj2"}, {"m4a", "mov,mp4,m4a,3gp,3g2,mj2"}, {"mov", "mov,mp4,m4a,3gp,3g2,mj2"},
+    {"3gp", "mov,mp4,m4a,3gp,3g2,mj2"}, {"avi", "avi"},   {"wmv", "asf"},   {"asf", "asf"},   {"wma", "asf"},
+    {"flv", "flv"},   {"swf", "swf"},   {"mpg", "mpeg"},  {"ts", "mpegts"}, {"mkv", "matroska,webm"},
+    {"mka", "matroska,webm"},   {"dv", "dv"},     {"mp3", "mp3"},   {"aac", "aac"},   {"wav", "wav"},
+    {"ogg", "ogg"},   {"ac3", "ac3"},   {"amr", "amr"},   {"aiff", "aiff"}, {"au", "au"},     {"voc", "voc"},
+    {"flac", "flac"}, {"mmf", "mmf"},
+};
+
+// "format_name", "duration", and "video.width", "audio.sample_rate"... of the first stream of each kind.
+std::map<std::string, std::string> Probe(const std::string& path)
+{
+    std::string text;
+    RunProgram({"ffprobe", "-v", "error", "-show_entries",
+                "format=format_name,duration:stream=codec_type,codec_name,width,height,r_frame_rate,sample_rate,"
+                "channels",
+                "-of", "default", path},
+               &text);
+    std::map<std::string, std::string> fields, block;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "[/STREAM]" || line == "[/FORMAT]") {
+            const std::string prefix = line == "[/FORMAT]" ? "" : block["codec_type"] + ".";
+            for (const auto& [key, value] : block)
+                if (!fields.count(prefix + key))
+                    fields[prefix + key] = value;
+            block.clear();
+            continue;
+        }
+        if (const auto equals = line.find('='); equals != std::string::npos)
+            block[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return fields;
+}
+
+// The file's length: the container's, or where its last packet ends when the
+// container states none (SWF).
+double Length(const std::string& path, const std::string& stated)
+{
+    if (!stated.empty() && stated != "N/A")
+        return std::atof(stated.c_str());
+    std::string packets;
+    RunProgram({"ffprobe", "-v", "error", "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", path},
+               &packets);
+    double end = 0;
+    std::istringstream lines(packets);
+    for (std::string line; std::getline(lines, line);) {
+        const auto comma = line.find(',');
+        if (comma != std::string::npos)
+            end = std::max(end, std::atof(line.c_str()) + std::atof(line.c_str() + comma + 1));
+    }
+    return end;
+}
+
+// The codec ffprobe reports for an engine encoder name; the container's own
+// default when the name chooses none.
+std::string ExpectedCodec(const std::string& encoder, AVMediaType type, const std::string& extension)
+{
+    TFoundCodec found;
+    std::string error;
+    if (!encoder.empty() && FindCodec(encoder, type, true, FF_COMPLIANCE_NORMAL, found, error)) {
+        if (found.OwnAmrNb)
+            return "amr_nb";
+        if (found.Codec)
+            return avcodec_get_name(found.Codec->id);
+    }
+    const AVOutputFormat* format = av_guess_format(nullptr, ("x." + extension).c_str(), nullptr);
+    return format ? avcodec_get_name(av_guess_codec(format, nullptr, nullptr, nullptr, type)) : "";
+}
+
+double Rate(const std::string& fraction)
+{
+    const auto slash = fraction.find('/');
+    if (slash == std::string::npos)
+        return std::atof(fraction.c_str());
+    const double denominator = std::atof(fraction.c_str() + slash + 1);
+    return denominator == 0 ? 0 : std::atof(fraction.c_str()) / denominator;
+}
+
+class ProfileConversion : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(FFmpegLoader().LoadLibs(kEngineLibrarySet));
+        s_Folder = std::make_unique<TTempDir>();
+        TMediaSpec video;
+        video.Width = 640, video.Height = 480, video.FrameRate = "25", video.Duration = 3, video.SampleRate = 44100;
+        MakeMedia(video, s_Folder->File("source.mp4"));
+        TMediaSpec audio;
+        audio.Video = false, audio.AudioCodec = "pcm_s16le", audio.Duration = 3, audio.SampleRate = 44100;
+        MakeMedia(audio, s_Folder->File("source.wav"));
+    }
+    static void TearDownTestSuite() { s_Folder.reset(); }
+
+    // Converts one source with the profile's defaults; returns the problems found.
+    std::vector<std::string> ConvertAndCheck(int code, const std::string& source, const std::string& tag)
+    {
+        TTempDir work;
+        std::filesystem::copy_file(kDataFolder + "/tarnwick.ini", work.File("tarnwick.ini"));
+        const std::string catalogFile = kDataFolder + "/tarnwickformat.ini";
+        TOutputOptionsBuilder builder(work.File("tarnwick.ini"), catalogFile, MessageService());
+        builder.SetOutputFolder(work.File("out-" + tag));
+        TFFmpegVCL engine;
+        TTerminateInfo outcome;
+        engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
+            if (info.TaskIndex >= 0)
+                outcome = info;
+        };
+        std::vector<TlvFilesRecord> records(1);
+        records[0].SourceFile = source;
+        TQueuedRun run;
+        std::string error;
+        if (!QueueJoinedRun(engine, builder, work.File("tarnwick.ini"), catalogFile, code, records, run, error))
+            return {"set-up failed: " + error};
+        engine.StartTask(0);
+        if (!outcome.Finished)
+            return {"conversion failed: " + outcome.ExceptionMsg};
+
+        std::vector<std::string> problems;
+        const TIniFile settings(work.File("tarnwick.ini"), true);
+        const std::string section = ProfileSectionName(code);
+        const std::string extension = TFormatCatalogue(catalogFile).FileExt(code);
+        const auto probed = Probe(run.OutputFile);
+        const auto field = [&probed](const std::string& key) {
+            const auto entry = probed.find(key);
+            return entry == probed.end() ? std::string() : entry->second;
+        };
+        const auto expect = [&](const std::string& what, const std::string& wanted, const std::string& got) {
+            if (wanted != got)
+                problems.push_back(what + " " + got + " (wanted " + wanted + ")");
+        };
+        expect("container", kDemuxerOfExtension.count(extension) ? kDemuxerOfExtension.at(extension) : "?",
+               field("format_name"));
+        const double duration = Length(run.OutputFile, field("duration"));
+        if (std::fabs(duration - 3.0) > 0.2)
+            problems.push_back("length " + std::to_string(duration));
+        std::string decodeErrors;
+        if (RunProgram({"ffmpeg", "-v", "error", "-xerror", "-i", run.OutputFile, "-f", "null", "-"}, &decodeErrors) !=
+                0 ||
+            !decodeErrors.empty())
+            problems.push_back("decode: " + decodeErrors.substr(0, 120));
+
+        const std::string videoEncoder = settings.ReadString(section, "paraVideoEncoder", "");
+        const bool videoProfile = !videoEncoder.empty();
+        if (videoProfile && source.ends_with(".mp4")) {
+            std::string size = settings.ReadString(section, "paraVideoSize", "");
+            if (size == "as source")
+                size = "640x480";
+            const std::string frameRate = settings.ReadString(section, "paraFrameRate", "");
+            const TFormatCatalogue catalogue(catalogFile);
+            const std::string format = catalogue.Format(code);
+            expect("video codec", ExpectedCodec(videoEncoder, AVMEDIA_TYPE_VIDEO, extension),
+                   field("video.codec_name"));
+            if (format.find("dvd") == std::string::npos && format.find("vcd") == std::string::npos) {
+                expect("size", size, field("video.width") + "x" + field("video.height"));
+                if (frameRate != "as source" &&
+                    std::fabs(Rate(field("video.r_frame_rate")) - std::atof(frameRate.c_str())) > 0.01)
+                    problems.push_back("frame rate " + field("video.r_frame_rate") + " (wanted " + frameRate + ")");
+            }
+        } else if (!field("video.codec_name").empty()) {
+            problems.push_back("unexpected video " + field("video.codec_name"));
+        }
+        const std::string audioEncoder = settings.ReadString(section, "paraAudioEncoder", "");
+        expect("audio codec", ExpectedCodec(audioEncoder, AVMEDIA_TYPE_AUDIO, extension),
+               field("audio.codec_name"));
+        const std::string rate = settings.ReadString(section, "paraSampleRate", "");
+        if (rate != "as source")
+            expect("sample rate", rate, field("audio.sample_rate"));
+        const std::string channels = settings.ReadString(section, "paraChannel", "2");
+        if (channels != "as source")
+            expect("channels", channels, field("audio.channels"));
+        return problems;
+    }
+
+    static std::unique_ptr<TTempDir> s_Folder;
+};
+
+std::unique_ptr<TTempDir> ProfileConversion::s_Folder;
+
+void RecordResult(int code, const std::string& source, const std::vector<std::string>& problems)
+{
+    std::filesystem::create_directories("profile-results");
+    std::ofstream line("profile-results/" + std::to_string(code) + "-" + source + ".txt", std::ios::trunc);
+    line << code << " | " << ProfileName(code) << " | from " << source << " | "
+         << (problems.empty() ? std::string("ok") : "FAILED:");
+    for (const std::string& problem : problems)
+        line << " " << problem << ";";
+    line << "\n";
+}
+
+} // namespace
+
+TEST_P(ProfileConversion, DefaultsMakeAFileTheDeviceTakes)
+{
+    const int code = GetParam();
+    const bool audioOnly = ProfileCategory(code) == 27;
+    std::vector<std::string> sources = {"source.mp4"};
+    if (audioOnly)
+        sources.push_back("source.wav");
+    for (const std::string& source : sources) {
+        const std::vector<std::string> problems = ConvertAndCheck(code, s_Folder->File(source), source);
+        RecordResult(code, source, problems);
+        EXPECT_TRUE(problems.empty()) << ProfileName(code) << " from " << source << ": "
+                                      << ::testing::PrintToString(problems);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllProfiles, ProfileConversion, ::testing::ValuesIn(AllProfileCodes()),
+                         [](const ::testing::TestParamInfo<int>& parameter) { return std::to_string(parameter.param); });
