@@ -69,6 +69,25 @@ void SetKiloBitRate(const std::string& text, int& field)
         field = static_cast<int>(bits);
 }
 
+// The presets alone make High-profile streams; a device that plays only
+// Baseline (no CABAC) or a given level and rate needs the catalogue's limits.
+std::string DeviceH264Limits(const TIniFile& catalogue, const std::string& section)
+{
+    std::string lines;
+    int value = 0;
+    if (TryStrToInt(catalogue.ReadString(section, "paraCoder", ""), value) && value == 0)
+        lines += "profile=baseline\n";
+    if (TryStrToInt(catalogue.ReadString(section, "paraLevel", ""), value) && value > 0)
+        lines += "level=" + std::to_string(value) + "\n";
+    if (TryStrToInt(catalogue.ReadString(section, "paraMaxBitrate", ""), value) && value > 0)
+        lines += "maxrate=" + std::to_string(value * 1000) + "\n";
+    if (TryStrToInt(catalogue.ReadString(section, "paraBufferSize", ""), value) && value > 0)
+        lines += "bufsize=" + std::to_string(value * 1000) + "\n";
+    if (TryStrToInt(catalogue.ReadString(section, "paraGop", ""), value) && value > 0)
+        lines += "g=" + std::to_string(value) + "\n";
+    return lines;
+}
+
 struct TTarget {
     const char* Format;
     int Type, Norm;
@@ -234,11 +253,13 @@ void TOutputOptionsBuilder::BuildVideo(TlvFilesRecord& record, int code, TOutput
         output.VideoCodec = encoder;
         if (encoder == "mpeg2video" && output.TargetType == 0) // an SVCD profile stays SVCD
             output.TargetType = 3;
-        if (encoder == "libx264")
+        if (encoder == "libx264") {
             output.VideoPreset = strcasecmp(format.c_str(), "psp") == 0    ? "libx264-psp"
                                  : strcasecmp(format.c_str(), "ipod") == 0 ? "libx264-ipod"
                                  : strcasecmp(format.c_str(), "ps3") == 0  ? "libx264-ps3"
                                                                            : "libx264-mp4";
+            output.ExtOptions += DeviceH264Limits(catalogue, section);
+        }
     }
 
     if (!source.HasVideo) {

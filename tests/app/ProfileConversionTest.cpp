@@ -48,8 +48,8 @@ std::map<std::string, std::string> Probe(const std::string& path)
 {
     std::string text;
     RunProgram({"ffprobe", "-v", "error", "-show_entries",
-                "format=format_name,duration:stream=codec_type,codec_name,width,height,r_frame_rate,sample_rate,"
-                "channels",
+                "format=format_name,duration:stream=codec_type,codec_name,profile,width,height,r_frame_rate,"
+                "sample_rate,channels",
                 "-of", "default", path},
                &text);
     std::map<std::string, std::string> fields, block;
@@ -187,6 +187,10 @@ protected:
             const std::string format = catalogue.Format(code);
             expect("video codec", ExpectedCodec(videoEncoder, AVMEDIA_TYPE_VIDEO, extension),
                    field("video.codec_name"));
+            // Devices that take only Baseline H.264 get it.
+            if (catalogue.Para(code, "paraCoder", "") == "0" &&
+                field("video.profile").find("Baseline") == std::string::npos)
+                problems.push_back("H.264 profile " + field("video.profile") + " (wanted Baseline)");
             if (format.find("dvd") == std::string::npos && format.find("vcd") == std::string::npos) {
                 expect("size", size, field("video.width") + "x" + field("video.height"));
                 if (frameRate != "as source" &&
