@@ -2,6 +2,7 @@
 
 #include "app/SettingsKeys.h"
 #include "catalogue/IniFile.h"
+#include "engine/ProgramFolder.h"
 #include "engine/TextRoutines.h"
 
 #include <climits>
@@ -184,15 +185,6 @@ std::string TGlobalObject::RightChars(const std::string& text, int count)
             --start;
     }
     return text.substr(start);
-}
-
-std::string ProgramFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return "./";
-    return FolderOf(std::string(path, static_cast<size_t>(length)));
 }
 
 std::string ProgramDataFolder()

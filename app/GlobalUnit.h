@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ProgramFolder.h"
+
 #include <string>
 
 namespace tarnwick {
@@ -53,8 +55,6 @@ extern TGlobalObject* GlobalObject;
 // The folder with the shipped data files (installed share/tarnwick, or data/
 // of the source tree), with a trailing "/".
 std::string ProgramDataFolder();
-// The folder the program file is in, with a trailing "/".
-std::string ProgramFolder();
 // $HOME (the user's profile folder), without a trailing "/".
 std::string UserProfileFolder();
 // Where output goes by default: the profile folder + "/fennlow".

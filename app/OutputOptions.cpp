@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace tarnwick {
 
@@ -46,23 +45,10 @@ bool OneOf(const std::string& value, std::initializer_list<const char*> words, b
     return false;
 }
 
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat entry {};
-    return ::stat(path.c_str(), &entry) == 0;
-}
-
 // kbit/s text -> bit/s: 96.5 gives 96500; 0 or less sets nothing.
 void SetKiloBitRate(const std::string& text, int& field)
 {
-    if (TrimBlanks(text).empty())
+    if (TrimText(text).empty())
         return;
     const double bits = StrToFloat(text) * 1000;
     if (bits > 0)
@@ -145,7 +131,7 @@ std::string TOutputOptionsBuilder::MakeOutputName(const std::string& sourcePath,
     if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0)
         base.erase(dot);
     std::string candidate = folder + base + "_(new)" + tail;
-    for (int n = 1; FileExists(candidate); ++n)
+    for (int n = 1; std::filesystem::exists(candidate); ++n)
         candidate = folder + base + "_(new_" + std::to_string(n) + ")" + tail;
     return candidate;
 }
@@ -163,7 +149,7 @@ void TOutputOptionsBuilder::BuildOutputOptions(TlvFilesRecord& record, int code,
             output.TargetNorm = target.Norm;
         }
     const std::string encoder = TIniFile(m_SettingsFile).ReadString(ProfileSectionName(code), "paraVideoEncoder", "");
-    if (TrimBlanks(encoder).empty())
+    if (TrimText(encoder).empty())
         BuildAudioOnly(code, output, source, input);
     else
         BuildVideo(record, code, output, source);
@@ -177,7 +163,7 @@ void TOutputOptionsBuilder::BuildAudioOnly(int code, TOutputOptions& output, con
     output.AudioCodec = settings.ReadString(section, "paraAudioEncoder", "libfaac");
     const std::string format = TIniFile(m_CatalogFile, true).ReadString(section, "Format", "null");
     if (OneOf(format, {"amr", "ac3", "asf", "aiff", "au", "voc", "flac", "flv", "avi", "matroska", "mmf"}, true))
-        output.FileFormat = Lowered(format);
+        output.FileFormat = LowerCase(format);
     const std::string channels = settings.ReadString(section, "paraChannel", "2");
     if (channels != kAsSource && IsWholeNumber(channels) && StrToInt(channels) > 0)
         output.AudioChannels = StrToInt(channels);
@@ -298,7 +284,7 @@ void TOutputOptionsBuilder::BuildVideo(TlvFilesRecord& record, int code, TOutput
     if (audio == "libamr_nb")
         audio = "libopencore_amrnb";
     output.AudioCodec = audio;
-    if (TrimBlanks(audio).empty())
+    if (TrimText(audio).empty())
         output.DisableAudio = true;
     const std::string channels = settings.ReadString(section, "paraChannel", "2");
     if (channels != kAsSource && IsWholeNumber(channels))
@@ -320,7 +306,7 @@ void TOutputOptionsBuilder::ApplyFrameSize(int code, TOutputOptions& output, con
         if (IsWholeNumber(size.substr(x + 1)))
             height = StrToInt(size.substr(x + 1));
         // H.263 takes only its own sizes.
-        if (Lowered(output.VideoCodec) == "h263" &&
+        if (LowerCase(output.VideoCodec) == "h263" &&
             std::string("704x576,352x288,176x144,160x120,128x96").find(size) == std::string::npos) {
             if (width > 176 && width <= 352)
                 width = 352, height = 288;

@@ -8,7 +8,7 @@ namespace tarnwick::test {
 
 std::vector<std::string> MakeJoinClips(const TTempDir& folder, double seconds)
 {
-    TMediaSpec first, second, third;
+    TMediaRecipe first, second, third;
     first.Width = 640, first.Height = 480, first.FrameRate = "25", first.Duration = seconds;
     second.Width = 1280, second.Height = 720, second.FrameRate = "30", second.VideoCodec = "libx264",
     second.SampleRate = 48000, second.Duration = seconds;

@@ -30,7 +30,7 @@ constexpr int kRounds = 5;
 
 std::vector<std::string> MakeFiles(const TTempDir& folder)
 {
-    std::vector<TMediaSpec> kinds(5);
+    std::vector<TMediaRecipe> kinds(5);
     kinds[0].Container = "mp4";
     kinds[1].VideoCodec = "mjpeg";
     kinds[1].AudioCodec = "pcm_s16le";

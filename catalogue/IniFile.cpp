@@ -18,8 +18,6 @@ namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 bool IsComment(const std::string& trimmed) { return !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#'); }
 
 // "[name]" -> name; false for other lines.
@@ -30,7 +28,7 @@ bool ParseSectionHeader(const std::string& trimmed, std::string& name)
     const auto close = trimmed.find(']');
     if (close == std::string::npos)
         return false;
-    name = TrimBlanks(trimmed.substr(1, close - 1));
+    name = TrimText(trimmed.substr(1, close - 1));
     return true;
 }
 
@@ -42,8 +40,8 @@ bool ParseKeyLine(const std::string& trimmed, std::string& key, std::string& val
     const auto equals = trimmed.find('=');
     if (equals == std::string::npos)
         return false;
-    key = TrimBlanks(trimmed.substr(0, equals));
-    value = TrimBlanks(trimmed.substr(equals + 1));
+    key = TrimText(trimmed.substr(0, equals));
+    value = TrimText(trimmed.substr(equals + 1));
     return !key.empty();
 }
 
@@ -98,16 +96,6 @@ std::string FolderOf(const std::string& path)
 
 bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-std::string TrimBlanks(const std::string& text)
-{
-    size_t first = 0, last = text.size();
-    while (first < last && IsBlank(text[first]))
-        ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 TIniFile::TIniFile(std::string fileName, bool readOnly) : m_FileName(std::move(fileName)), m_ReadOnly(readOnly) {}
 
 TIniFile::TStamp TIniFile::CurrentStamp() const
@@ -161,7 +149,7 @@ int TIniFile::FindSection(const std::string& section) const
         std::string text = m_Lines[i].Text;
         if (i == 0 && text.rfind(kBom, 0) == 0)
             text.erase(0, 3);
-        if (ParseSectionHeader(TrimBlanks(text), name) && SameText(name, section))
+        if (ParseSectionHeader(TrimText(text), name) && SameText(name, section))
             return static_cast<int>(i);
     }
     return -1;
@@ -171,7 +159,7 @@ int TIniFile::SectionEnd(int header) const
 {
     std::string name;
     size_t i = static_cast<size_t>(header) + 1;
-    while (i < m_Lines.size() && !ParseSectionHeader(TrimBlanks(m_Lines[i].Text), name))
+    while (i < m_Lines.size() && !ParseSectionHeader(TrimText(m_Lines[i].Text), name))
         ++i;
     return static_cast<int>(i);
 }
@@ -180,7 +168,7 @@ int TIniFile::FindKey(int header, const std::string& key) const
 {
     std::string name, value;
     for (int i = header + 1, end = SectionEnd(header); i < end; ++i)
-        if (ParseKeyLine(TrimBlanks(m_Lines[static_cast<size_t>(i)].Text), name, value) && SameText(name, key))
+        if (ParseKeyLine(TrimText(m_Lines[static_cast<size_t>(i)].Text), name, value) && SameText(name, key))
             return i;
     return -1;
 }
@@ -194,7 +182,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     if (line < 0)
         return defaultValue;
     std::string name, value;
-    ParseKeyLine(TrimBlanks(m_Lines[static_cast<size_t>(line)].Text), name, value);
+    ParseKeyLine(TrimText(m_Lines[static_cast<size_t>(line)].Text), name, value);
     return Unquoted(value);
 }
 
@@ -231,7 +219,7 @@ std::vector<std::string> TIniFile::ReadSections() const
         std::string text = m_Lines[i].Text;
         if (i == 0 && text.rfind(kBom, 0) == 0)
             text.erase(0, 3);
-        if (ParseSectionHeader(TrimBlanks(text), name) && FindSection(name) == static_cast<int>(i))
+        if (ParseSectionHeader(TrimText(text), name) && FindSection(name) == static_cast<int>(i))
             sections.push_back(name);
     }
     return sections;
@@ -246,7 +234,7 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
         return keys;
     std::string name, value;
     for (int i = header + 1, end = SectionEnd(header); i < end; ++i)
-        if (ParseKeyLine(TrimBlanks(m_Lines[static_cast<size_t>(i)].Text), name, value) && FindKey(header, name) == i)
+        if (ParseKeyLine(TrimText(m_Lines[static_cast<size_t>(i)].Text), name, value) && FindKey(header, name) == i)
             keys.push_back(name);
     return keys;
 }
@@ -269,7 +257,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     if (header < 0) {
         if (!lines.empty() && lines.back().Ending.empty())
             lines.back().Ending = ending;
-        if (!lines.empty() && !TrimBlanks(lines.back().Text).empty())
+        if (!lines.empty() && !TrimText(lines.back().Text).empty())
             lines.push_back({"", ending});
         lines.push_back({"[" + section + "]", ending});
         lines.push_back({text, ending});
@@ -277,12 +265,12 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         // Keep the spelling the file already has for the key.
         const std::string& old = lines[static_cast<size_t>(line)].Text;
         const size_t indent = old.find_first_not_of(" \t");
-        const std::string spelled = TrimBlanks(old.substr(indent, old.find('=') - indent));
+        const std::string spelled = TrimText(old.substr(indent, old.find('=') - indent));
         lines[static_cast<size_t>(line)].Text = old.substr(0, indent) + spelled + "=" + SingleLine(value);
     } else {
         // After the section's last non-blank line.
         int insertAt = SectionEnd(header);
-        while (insertAt > header + 1 && TrimBlanks(lines[static_cast<size_t>(insertAt - 1)].Text).empty())
+        while (insertAt > header + 1 && TrimText(lines[static_cast<size_t>(insertAt - 1)].Text).empty())
             --insertAt;
         TLine& previous = lines[static_cast<size_t>(insertAt - 1)];
         if (previous.Ending.empty())

@@ -70,6 +70,5 @@ private:
 
 // Text helpers shared by the settings layer and the catalogue.
 bool SameText(const std::string& a, const std::string& b);
-std::string TrimBlanks(const std::string& text);
 
 } // namespace tarnwick

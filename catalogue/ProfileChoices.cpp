@@ -58,17 +58,10 @@ constexpr TTranslation kAudioEncoders[] = {
 constexpr int kVolumePercentages[] = {25, 50, 75, 100, 125, 150, 175, 200, 250, 300, 350, 400};
 const char* const kZoomWords[] = {"full", "lbox", "pan", "center"};
 
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 template <size_t N>
 std::optional<std::string> Translate(const TTranslation (&table)[N], const std::string& entry)
 {
-    const std::string lowered = Lowered(entry);
+    const std::string lowered = LowerCase(entry);
     for (const auto& [shown, stored] : table)
         if (lowered == shown)
             return stored;
@@ -88,7 +81,7 @@ std::pair<int, std::string> DefaultEntry(const TFormatCatalogue& catalogue, int 
 void CopyH264Extras(TIniFile& settings, const TFormatCatalogue& catalogue, int code, const std::string& section)
 {
     const std::string bitExact = catalogue.Para(code, "paraBitExact", "");
-    if (!bitExact.empty() && Lowered(bitExact) == "true")
+    if (!bitExact.empty() && LowerCase(bitExact) == "true")
         settings.WriteString(section, "paraBitExact", bitExact);
     for (const char* key : {"paraMaxBitrate", "paraBufferSize", "paraLevel", "paraQscale", "paraGop", "paraCoder"}) {
         const std::string value = catalogue.Para(code, key, "");

@@ -81,15 +81,6 @@ std::atomic<bool> gInterrupted{false};
 
 void OnInterrupt(int) { gInterrupted = true; }
 
-std::string ClockText(int64_t microseconds)
-{
-    const int64_t seconds = microseconds / 1000000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-    return text;
-}
-
 // One line that redraws itself on a terminal.
 void ShowProgress(const TProgressReport& report, double elapsedSeconds, std::ostream& err)
 {
@@ -102,7 +93,7 @@ void ShowProgress(const TProgressReport& report, double elapsedSeconds, std::ost
     char line[160];
     std::snprintf(line, sizeof line, "\r[%s%s] %3d%%  %s  %.1fx ", std::string(static_cast<size_t>(filled), '#').c_str(),
                   std::string(static_cast<size_t>(width - filled), '.').c_str(), percent,
-                  ClockText(report.CurrentDuration).c_str(), elapsedSeconds > 0 ? done / elapsedSeconds : 0.0);
+                  FormatTimeHMS(report.CurrentDuration / 1000000).c_str(), elapsedSeconds > 0 ? done / elapsedSeconds : 0.0);
     err << line << std::flush;
 }
 

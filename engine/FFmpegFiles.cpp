@@ -173,7 +173,7 @@ TCustomFFmpeg::TInputFile::~TInputFile()
     CloseUnicodeIO(&OwnIO);
 }
 
-TOutputStreamSpec::~TOutputStreamSpec()
+TOutputStreamPlan::~TOutputStreamPlan()
 {
     avcodec_free_context(&EncoderContext);
     av_dict_free(&EncoderOptions);
@@ -194,6 +194,14 @@ TCustomFFmpeg::TOutputFile::~TOutputFile()
     av_dict_free(&MuxerOptions);
 }
 
+bool TCustomFFmpeg::HasRoomFor(bool input)
+{
+    if ((input ? InputFileCount() : OutputFileCount()) < kMaxFiles)
+        return true;
+    m_ErrorText = FormatText("max %s files %d reached", input ? "input" : "output", kMaxFiles);
+    return false;
+}
+
 int TCustomFFmpeg::InputFileCount() const { return static_cast<int>(m_Inputs.size()); }
 int TCustomFFmpeg::OutputFileCount() const { return static_cast<int>(m_Outputs.size()); }
 
@@ -206,10 +214,8 @@ AVFormatContext* TCustomFFmpeg::InputContext(int index) const
 bool TCustomFFmpeg::OpenInputFile(const std::string& fileName)
 {
     TOptionState& s = Options();
-    if (InputFileCount() >= kMaxFiles) {
-        m_ErrorText = FormatText("max input files %d reached", kMaxFiles);
+    if (!HasRoomFor(true))
         return false;
-    }
     const AVInputFormat* forced = nullptr;
     if (!s.ForcedFormat.empty()) {
         forced = av_find_input_format(s.ForcedFormat.c_str());
@@ -399,10 +405,8 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& fileName, bool join)
         m_ErrorText = "Cannot join more than one output file.";
         return -1;
     }
-    if (OutputFileCount() >= kMaxFiles) {
-        m_ErrorText = FormatText("max output files %d reached", kMaxFiles);
+    if (!HasRoomFor(false))
         return -1;
-    }
     TOptionState& s = Options();
     const std::string url = UrlForFile(fileName);
     const AVOutputFormat* format = nullptr;
@@ -500,103 +504,103 @@ void TCustomFFmpeg::NewStream(TOutputFile& output, AVMediaType type)
 {
     TOptionState& s = Options();
     AVFormatContext* context = output.Context;
-    auto spec = std::make_unique<TOutputStreamSpec>();
-    spec->Type = type;
-    spec->Stream = avformat_new_stream(context, nullptr);
-    if (spec->Stream == nullptr)
+    auto plan = std::make_unique<TOutputStreamPlan>();
+    plan->Type = type;
+    plan->Stream = avformat_new_stream(context, nullptr);
+    if (plan->Stream == nullptr)
         Refuse("Could not alloc stream");
     const int index = static_cast<int>(context->nb_streams) - 1;
     if (index < kMaxStreams && s.StreamIds[static_cast<size_t>(index)] != 0)
-        spec->Stream->id = s.StreamIds[static_cast<size_t>(index)];
+        plan->Stream->id = s.StreamIds[static_cast<size_t>(index)];
 
     const bool video = type == AVMEDIA_TYPE_VIDEO, audio = type == AVMEDIA_TYPE_AUDIO;
     std::string& codecName = video ? s.VideoCodecName : audio ? s.AudioCodecName : s.SubtitleCodecName;
     std::vector<std::string>& filters = video   ? s.VideoBitstreamFilters
                                         : audio ? s.AudioBitstreamFilters
                                                 : s.SubtitleBitstreamFilters;
-    spec->BitstreamFilters = std::move(filters);
+    plan->BitstreamFilters = std::move(filters);
     filters.clear();
     const std::string& language = video ? s.VideoLanguage : audio ? s.AudioLanguage : s.SubtitleLanguage;
     if (!language.empty())
-        av_dict_set(&spec->Stream->metadata, "language", language.c_str(), 0);
-    spec->Copy = codecName == "copy";
+        av_dict_set(&plan->Stream->metadata, "language", language.c_str(), 0);
+    plan->Copy = codecName == "copy";
     const uint32_t tag = video ? s.VideoCodecTag : audio ? s.AudioCodecTag : s.SubtitleCodecTag;
 
-    spec->FrameRate = s.FrameRate.num > 0 && s.FrameRate.den > 0 ? s.FrameRate : AVRational{25, 1};
-    spec->Width = s.FrameWidth;
-    spec->Height = s.FrameHeight;
-    spec->CropTop = s.CropTop;
-    spec->CropBottom = s.CropBottom;
-    spec->CropLeft = s.CropLeft;
-    spec->CropRight = s.CropRight;
-    spec->VideoFilters = s.VideoFilters;
-    spec->VideoSync = s.VideoSyncMethod;
-    spec->Volume = s.AudioVolume;
-    spec->AudioSync = s.AudioSyncMethod;
-    spec->AudioDriftThreshold = s.AudioDriftThreshold;
-    spec->SampleRate = s.AudioSampleRate;
-    av_channel_layout_default(&spec->ChannelLayout, s.AudioChannels > 0 ? s.AudioChannels : 2);
+    plan->FrameRate = s.FrameRate.num > 0 && s.FrameRate.den > 0 ? s.FrameRate : AVRational{25, 1};
+    plan->Width = s.FrameWidth;
+    plan->Height = s.FrameHeight;
+    plan->CropTop = s.CropTop;
+    plan->CropBottom = s.CropBottom;
+    plan->CropLeft = s.CropLeft;
+    plan->CropRight = s.CropRight;
+    plan->VideoFilters = s.VideoFilters;
+    plan->VideoSync = s.VideoSyncMethod;
+    plan->Volume = s.AudioVolume;
+    plan->AudioSync = s.AudioSyncMethod;
+    plan->AudioDriftThreshold = s.AudioDriftThreshold;
+    plan->SampleRate = s.AudioSampleRate;
+    av_channel_layout_default(&plan->ChannelLayout, s.AudioChannels > 0 ? s.AudioChannels : 2);
 
-    if (!spec->Copy) {
+    if (!plan->Copy) {
         std::string name = codecName;
         if (name.empty())
             name = avcodec_get_name(av_guess_codec(context->oformat, nullptr, context->url, nullptr, type));
         int64_t strictness = FF_COMPLIANCE_NORMAL;
         av_opt_get_int(CodecOptions(type), "strict", 0, &strictness);
         std::string error;
-        if (!FindCodec(name, type, true, static_cast<int>(strictness), spec->Encoder, error)) {
+        if (!FindCodec(name, type, true, static_cast<int>(strictness), plan->Encoder, error)) {
             // A format's default codec is named by its id; look for any encoder of it.
             const AVCodec* byId = avcodec_find_encoder(av_guess_codec(context->oformat, nullptr, context->url,
                                                                       nullptr, type));
             if (!codecName.empty() || byId == nullptr)
                 Refuse(error);
-            spec->Encoder.Codec = byId;
-            spec->Encoder.Name = byId->name;
+            plan->Encoder.Codec = byId;
+            plan->Encoder.Name = byId->name;
         }
-        if (spec->Encoder.OwnAmrNb) {
-            TAmrNbEncoder(s.AudioCodecName.empty() ? 12200 : 12200).FillParameters(spec->Stream->codecpar);
+        if (plan->Encoder.OwnAmrNb) {
+            TAmrNbEncoder(s.AudioCodecName.empty() ? 12200 : 12200).FillParameters(plan->Stream->codecpar);
             int64_t bitRate = 0;
             av_opt_get_int(CodecOptions(AVMEDIA_TYPE_AUDIO), "b", 0, &bitRate);
-            spec->Stream->codecpar->bit_rate = TAmrNbEncoder(static_cast<int>(bitRate)).BitRate();
-            spec->SampleRate = TAmrNbEncoder::kSampleRate;
-            av_channel_layout_uninit(&spec->ChannelLayout);
-            spec->ChannelLayout = AV_CHANNEL_LAYOUT_MONO;
-        } else if (spec->Encoder.Codec) {
-            ConfigureEncoder(*spec, context);
+            plan->Stream->codecpar->bit_rate = TAmrNbEncoder(static_cast<int>(bitRate)).BitRate();
+            plan->SampleRate = TAmrNbEncoder::kSampleRate;
+            av_channel_layout_uninit(&plan->ChannelLayout);
+            plan->ChannelLayout = AV_CHANNEL_LAYOUT_MONO;
+        } else if (plan->Encoder.Codec) {
+            ConfigureEncoder(*plan, context);
         }
     }
-    spec->Stream->codecpar->codec_type = type;
-    spec->Stream->codecpar->codec_tag = tag;
+    plan->Stream->codecpar->codec_type = type;
+    plan->Stream->codecpar->codec_tag = tag;
 
-    output.Streams.push_back(std::move(spec));
+    output.Streams.push_back(std::move(plan));
     codecName.clear();
     if (video)
         s.FramePixelFormat = AV_PIX_FMT_NONE;
 }
 
-void TCustomFFmpeg::ConfigureEncoder(TOutputStreamSpec& spec, AVFormatContext* context)
+void TCustomFFmpeg::ConfigureEncoder(TOutputStreamPlan& plan, AVFormatContext* context)
 {
     TOptionState& s = Options();
-    const AVCodec* codec = spec.Encoder.Codec;
+    const AVCodec* codec = plan.Encoder.Codec;
     AVCodecContext* encoder = avcodec_alloc_context3(codec);
     if (encoder == nullptr)
         Refuse("Could not alloc stream");
-    spec.EncoderContext = encoder;
-    spec.EncoderOptions = PrepareCodecContext(encoder, spec.Type);
+    plan.EncoderContext = encoder;
+    plan.EncoderOptions = PrepareCodecContext(encoder, plan.Type);
     encoder->thread_count = 0; // the library picks the count
     if (context->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
-    if (spec.Type == AVMEDIA_TYPE_VIDEO) {
+    if (plan.Type == AVMEDIA_TYPE_VIDEO) {
         if (codec->supported_framerates && !s.ForceFps)
-            spec.FrameRate = codec->supported_framerates[av_find_nearest_q_idx(spec.FrameRate,
+            plan.FrameRate = codec->supported_framerates[av_find_nearest_q_idx(plan.FrameRate,
                                                                                codec->supported_framerates)];
-        encoder->time_base = av_inv_q(spec.FrameRate);
-        encoder->framerate = spec.FrameRate;
-        encoder->width = spec.Width;
-        encoder->height = spec.Height;
+        encoder->time_base = av_inv_q(plan.FrameRate);
+        encoder->framerate = plan.FrameRate;
+        encoder->width = plan.Width;
+        encoder->height = plan.Height;
         const double aspect = s.FrameAspectRatio;
-        const double ratio = spec.Width > 0 && spec.Height > 0 ? aspect * spec.Height / spec.Width : aspect * 3 / 4;
+        const double ratio = plan.Width > 0 && plan.Height > 0 ? aspect * plan.Height / plan.Width : aspect * 3 / 4;
         encoder->sample_aspect_ratio = aspect > 0 ? av_d2q(ratio, 255) : AVRational{0, 1};
         AVPixelFormat format = s.FramePixelFormat == AV_PIX_FMT_NONE ? AV_PIX_FMT_YUV420P : s.FramePixelFormat;
         int64_t strictness = FF_COMPLIANCE_NORMAL;
@@ -605,7 +609,7 @@ void TCustomFFmpeg::ConfigureEncoder(TOutputStreamSpec& spec, AVFormatContext* c
         if (codec->id == AV_CODEC_ID_MJPEG && strictness >= 0)
             format = FullRangeFormat(format);
         // NTSC DV (480 lines) is 4:1:1; the 4:2:0 of PAL DV does not exist there.
-        if (codec->id == AV_CODEC_ID_DVVIDEO && spec.Height == 480 && format == AV_PIX_FMT_YUV420P)
+        if (codec->id == AV_CODEC_ID_DVVIDEO && plan.Height == 480 && format == AV_PIX_FMT_YUV420P)
             format = AV_PIX_FMT_YUV411P;
         if (!SupportsPixelFormat(codec, format))
             format = codec->pix_fmts[0];
@@ -637,24 +641,24 @@ void TCustomFFmpeg::ConfigureEncoder(TOutputStreamSpec& spec, AVFormatContext* c
             encoder->flags2 |= AV_CODEC_FLAG2_LOCAL_HEADER;
         return;
     }
-    if (spec.Type == AVMEDIA_TYPE_SUBTITLE) {
+    if (plan.Type == AVMEDIA_TYPE_SUBTITLE) {
         encoder->time_base = AVRational{1, 1000};
         return;
     }
-    if (spec.Type == AVMEDIA_TYPE_AUDIO) {
+    if (plan.Type == AVMEDIA_TYPE_AUDIO) {
         if (s.AudioQScale != -99999.0) {
             encoder->flags |= AV_CODEC_FLAG_QSCALE;
             encoder->global_quality = static_cast<int>(FF_QP2LAMBDA * s.AudioQScale);
         }
         encoder->sample_fmt = SupportedSampleFormat(codec, s.AudioSampleFormat);
-        const int rate = ClosestSampleRate(codec, spec.SampleRate);
-        if (rate != spec.SampleRate)
+        const int rate = ClosestSampleRate(codec, plan.SampleRate);
+        if (rate != plan.SampleRate)
             FFLogger().Log(this, llWarning,
                            FormatText("Requested sampling rate unsupported using closest supported (%d)", rate));
-        spec.SampleRate = rate;
+        plan.SampleRate = rate;
         encoder->sample_rate = rate;
-        ChooseChannelLayout(codec, spec.ChannelLayout.nb_channels, spec.ChannelLayout);
-        av_channel_layout_copy(&encoder->ch_layout, &spec.ChannelLayout);
+        ChooseChannelLayout(codec, plan.ChannelLayout.nb_channels, plan.ChannelLayout);
+        av_channel_layout_copy(&encoder->ch_layout, &plan.ChannelLayout);
         encoder->time_base = AVRational{1, rate};
     }
 }

@@ -31,7 +31,7 @@ struct TCustomFFmpeg::TInputFile {
 };
 
 // One stream of an output file as the options described it when it was made.
-struct TOutputStreamSpec {
+struct TOutputStreamPlan {
     AVMediaType Type = AVMEDIA_TYPE_UNKNOWN;
     AVStream* Stream = nullptr;
     bool Copy = false;
@@ -52,17 +52,17 @@ struct TOutputStreamSpec {
     int AudioSync = 0;
     double AudioDriftThreshold = 0.1;
 
-    TOutputStreamSpec() = default;
-    TOutputStreamSpec(const TOutputStreamSpec&) = delete;
-    TOutputStreamSpec& operator=(const TOutputStreamSpec&) = delete;
-    ~TOutputStreamSpec();
+    TOutputStreamPlan() = default;
+    TOutputStreamPlan(const TOutputStreamPlan&) = delete;
+    TOutputStreamPlan& operator=(const TOutputStreamPlan&) = delete;
+    ~TOutputStreamPlan();
 };
 
 struct TCustomFFmpeg::TOutputFile {
     std::string Name;
     AVFormatContext* Context = nullptr;
     AVIOContext* OwnIO = nullptr;
-    std::vector<std::unique_ptr<TOutputStreamSpec>> Streams;
+    std::vector<std::unique_ptr<TOutputStreamPlan>> Streams;
     AVDictionary* MuxerOptions = nullptr;
     bool HeaderWritten = false;
     bool TrailerWritten = false;

@@ -129,9 +129,9 @@ private:
         int64_t NextDts = AV_NOPTS_VALUE; // microseconds, where the next packet should start
     };
     struct TOutStream {
-        TOutputStreamSpec* Spec = nullptr;
+        TOutputStreamPlan* Plan = nullptr;
         AVStream* Stream = nullptr;
-        AVCodecContext* Encoder = nullptr; // opened here; the spec owns it
+        AVCodecContext* Encoder = nullptr; // opened here; the plan owns it
         std::unique_ptr<TAmrNbEncoder> Amr;
         AVRational EncoderTimeBase{1, 1};
         int64_t NextPts = 0; // frames (video) or samples (audio) on the output time line
@@ -284,16 +284,16 @@ void TConversion::BuildStreams()
                 static_cast<int>(m_Inputs[static_cast<size_t>(map.SyncFile)]->Context->nb_streams))
             Refuse(FormatText("Could not find sync stream #%d.%d", map.SyncFile, map.SyncStream));
     }
-    for (auto& spec : m_Output.Streams) {
+    for (auto& plan : m_Output.Streams) {
         TOutStream out;
-        out.Spec = spec.get();
-        out.Stream = spec->Stream;
-        out.Encoder = spec->EncoderContext;
-        if (spec->Encoder.OwnAmrNb) {
-            out.Amr = std::make_unique<TAmrNbEncoder>(static_cast<int>(spec->Stream->codecpar->bit_rate));
+        out.Plan = plan.get();
+        out.Stream = plan->Stream;
+        out.Encoder = plan->EncoderContext;
+        if (plan->Encoder.OwnAmrNb) {
+            out.Amr = std::make_unique<TAmrNbEncoder>(static_cast<int>(plan->Stream->codecpar->bit_rate));
             out.EncoderTimeBase = {1, TAmrNbEncoder::kSampleRate};
         }
-        for (const std::string& text : spec->BitstreamFilters) {
+        for (const std::string& text : plan->BitstreamFilters) {
             const auto equals = text.find('=', 1);
             const std::string name = text.substr(0, equals);
             AVBSFContext* filter = nullptr;
@@ -322,7 +322,7 @@ void TConversion::MapSegment(int segment)
         in.Used = false;
     for (size_t o = 0; o < m_OutStreams.size(); ++o) {
         TOutStream& out = m_OutStreams[o];
-        const AVMediaType type = out.Spec->Type;
+        const AVMediaType type = out.Plan->Type;
         int source = -1;
         if (!m_Options.StreamMaps.empty() && !m_Join) {
             const TStreamMap& map = m_Options.StreamMaps[o];
@@ -359,7 +359,7 @@ void TConversion::OpenDecoders()
         if (m_Join)
             MapSegment(segment);
         for (const TOutStream& out : m_OutStreams)
-            if (out.Source >= 0 && !out.Spec->Copy)
+            if (out.Source >= 0 && !out.Plan->Copy)
                 needed.push_back(out.Source);
     }
     MapSegment(0);
@@ -393,21 +393,21 @@ void TConversion::OpenEncoders()
     std::lock_guard guard(CodecLock());
     for (size_t o = 0; o < m_OutStreams.size(); ++o) {
         TOutStream& out = m_OutStreams[o];
-        TOutputStreamSpec& spec = *out.Spec;
+        TOutputStreamPlan& plan = *out.Plan;
         const std::string where =
-            FormatText("output stream #0.%d (%s)", static_cast<int>(o), MediaTypeName(spec.Type).c_str());
-        if (spec.Copy) {
+            FormatText("output stream #0.%d (%s)", static_cast<int>(o), MediaTypeName(plan.Type).c_str());
+        if (plan.Copy) {
             if (out.Source < 0)
                 Refuse(FormatText("Could not find input stream matching output stream #0.%d (%s)",
-                                  static_cast<int>(o), MediaTypeName(spec.Type).c_str()));
+                                  static_cast<int>(o), MediaTypeName(plan.Type).c_str()));
             const AVStream* source = m_InStreams[static_cast<size_t>(out.Source)].Stream;
-            if (spec.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasFrameHook())
+            if (plan.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasFrameHook())
                 Refuse("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
-            if (spec.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasPlugins())
+            if (plan.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasPlugins())
                 Refuse("-vcodec copy and -vhook are incompatible (frames are not decoded)");
-            if (spec.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasPostHooks())
+            if (plan.Type == AVMEDIA_TYPE_VIDEO && m_Task.HasPostHooks())
                 Refuse("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
-            if (spec.Type == AVMEDIA_TYPE_AUDIO && spec.Volume != 256)
+            if (plan.Type == AVMEDIA_TYPE_AUDIO && plan.Volume != 256)
                 Refuse("-acodec copy and -vol are incompatible (frames are not decoded)");
             avcodec_parameters_copy(out.Stream->codecpar, source->codecpar);
             out.Stream->codecpar->codec_tag = 0;
@@ -420,14 +420,14 @@ void TConversion::OpenEncoders()
         AVCodecContext* encoder = out.Encoder;
         if (encoder == nullptr)
             Refuse(FormatText("Encoder (codec id %d) not found for ", out.Stream->codecpar->codec_id) + where);
-        if (spec.Type == AVMEDIA_TYPE_VIDEO && (encoder->width <= 0 || encoder->height <= 0)) {
+        if (plan.Type == AVMEDIA_TYPE_VIDEO && (encoder->width <= 0 || encoder->height <= 0)) {
             for (const TInStream& in : m_InStreams)
                 if (in.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && encoder->width <= 0) {
                     encoder->width = in.Stream->codecpar->width;
                     encoder->height = in.Stream->codecpar->height;
                 }
         }
-        if (spec.Type == AVMEDIA_TYPE_SUBTITLE && out.Source >= 0) {
+        if (plan.Type == AVMEDIA_TYPE_SUBTITLE && out.Source >= 0) {
             // Text subtitles carry their styles in the header the decoder made.
             const AVCodecContext* decoder = m_InStreams[static_cast<size_t>(out.Source)].Decoder;
             if (decoder && decoder->subtitle_header && !encoder->subtitle_header) {
@@ -437,7 +437,7 @@ void TConversion::OpenEncoders()
             }
         }
         PrepareTwoPass(out, static_cast<int>(o));
-        if (avcodec_open2(encoder, spec.Encoder.Codec, &spec.EncoderOptions) < 0) {
+        if (avcodec_open2(encoder, plan.Encoder.Codec, &plan.EncoderOptions) < 0) {
             const std::string message = "Error while opening encoder for " + where +
                                         " - maybe incorrect parameters such as bit_rate, rate, width or "
                                         "height. Please check error log message to find out more detail "
@@ -448,12 +448,12 @@ void TConversion::OpenEncoders()
         avcodec_parameters_from_context(out.Stream->codecpar, encoder);
         out.Stream->time_base = encoder->time_base;
         out.EncoderTimeBase = encoder->time_base;
-        if (spec.Type == AVMEDIA_TYPE_AUDIO) {
+        if (plan.Type == AVMEDIA_TYPE_AUDIO) {
             out.Fifo = av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 4096);
             if (out.Fifo == nullptr)
                 Refuse("av_fifo_alloc fail");
         }
-        out.Stream->avg_frame_rate = spec.FrameRate;
+        out.Stream->avg_frame_rate = plan.FrameRate;
     }
     for (TOutStream& out : m_OutStreams) {
         if (out.Amr) {
@@ -581,7 +581,7 @@ void TConversion::LogStreamMapping()
         const TInStream& in = m_InStreams[static_cast<size_t>(out.Source)];
         FFLogger().Log(&m_Task, llVerbose,
                        FormatText("  Stream #%d.%d -> #%d.%d (%s)", in.File, in.Index, 0, static_cast<int>(o),
-                                  MediaTypeName(out.Spec->Type).c_str()));
+                                  MediaTypeName(out.Plan->Type).c_str()));
     }
 }
 
@@ -632,7 +632,7 @@ int TConversion::ChooseInput()
     int chosen = -1;
     int64_t earliest = INT64_MAX;
     for (const TOutStream& out : m_OutStreams) {
-        if (out.Source < 0 || out.Spec->Type == AVMEDIA_TYPE_SUBTITLE) // sparse: they do not lead
+        if (out.Source < 0 || out.Plan->Type == AVMEDIA_TYPE_SUBTITLE) // sparse: they do not lead
             continue;
         const int file = m_InStreams[static_cast<size_t>(out.Source)].File;
         if (m_FileEnded[static_cast<size_t>(file)])
@@ -656,15 +656,15 @@ bool TConversion::LimitsReached() const
     if (m_Options.MaxFileSize > 0 && m_Output.Context->pb && avio_tell(m_Output.Context->pb) > m_Options.MaxFileSize)
         return true;
     for (const TOutStream& out : m_OutStreams) {
-        const int limit = out.Spec->Type == AVMEDIA_TYPE_VIDEO   ? m_Options.VideoFrames
-                          : out.Spec->Type == AVMEDIA_TYPE_AUDIO ? m_Options.AudioFrames
+        const int limit = out.Plan->Type == AVMEDIA_TYPE_VIDEO   ? m_Options.VideoFrames
+                          : out.Plan->Type == AVMEDIA_TYPE_AUDIO ? m_Options.AudioFrames
                                                                  : INT32_MAX;
         if (out.Frames >= limit)
             return true;
     }
     if (RecordingLimit() != INT64_MAX) {
         for (const TOutStream& out : m_OutStreams)
-            if (out.Spec->Type != AVMEDIA_TYPE_SUBTITLE && OutputPosition(out) < RecordingLimit())
+            if (out.Plan->Type != AVMEDIA_TYPE_SUBTITLE && OutputPosition(out) < RecordingLimit())
                 return false;
         return true;
     }
@@ -673,11 +673,11 @@ bool TConversion::LimitsReached() const
 
 int64_t TConversion::OutputPosition(const TOutStream& out) const
 {
-    if (out.Spec->Type == AVMEDIA_TYPE_AUDIO)
+    if (out.Plan->Type == AVMEDIA_TYPE_AUDIO)
         return av_rescale_q(out.NextPts, out.EncoderTimeBase.num ? out.EncoderTimeBase : AVRational{1, 1},
                             kMicroseconds);
-    if (out.Spec->Type == AVMEDIA_TYPE_VIDEO && !out.Spec->Copy)
-        return av_rescale_q(out.NextPts, av_inv_q(out.Spec->FrameRate), kMicroseconds);
+    if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && !out.Plan->Copy)
+        return av_rescale_q(out.NextPts, av_inv_q(out.Plan->FrameRate), kMicroseconds);
     return av_rescale_q(out.NextPts, out.EncoderTimeBase, kMicroseconds);
 }
 
@@ -705,7 +705,7 @@ void TConversion::HandlePacket(int file, AVPacket* packet)
     if (m_Options.ReadNativeRate)
         WaitForNativeRate(in, packet);
     for (TOutStream& out : m_OutStreams)
-        if (out.Source == index && out.Spec->Copy)
+        if (out.Source == index && out.Plan->Copy)
             CopyPacket(out, in, packet);
     if (in.Decoder)
         DecodeAndDeliver(in, packet);
@@ -821,14 +821,14 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
             const int index = static_cast<int>(&in - m_InStreams.data());
             const int64_t contentEnd = ContentEndOf(m_Frame.get(), in.Stream, time);
             for (TOutStream& out : m_OutStreams) {
-                if (out.Source != index || out.Spec->Copy)
+                if (out.Source != index || out.Plan->Copy)
                     continue;
                 if (contentEnd != AV_NOPTS_VALUE)
                     out.ContentEnd = std::max(out.ContentEnd == AV_NOPTS_VALUE ? contentEnd : out.ContentEnd,
                                               contentEnd);
-                if (out.Spec->Type == AVMEDIA_TYPE_VIDEO)
+                if (out.Plan->Type == AVMEDIA_TYPE_VIDEO)
                     VideoOut(out, m_Frame.get(), time);
-                else if (out.Spec->Type == AVMEDIA_TYPE_AUDIO)
+                else if (out.Plan->Type == AVMEDIA_TYPE_AUDIO)
                     AudioOut(out, m_Frame.get(), time);
             }
         }
@@ -859,7 +859,7 @@ void TConversion::DecodeSubtitle(TInStream& in, const AVPacket* packet)
                              : AV_NOPTS_VALUE;
     const int index = static_cast<int>(&in - m_InStreams.data());
     for (TOutStream& out : m_OutStreams)
-        if (out.Source == index && !out.Spec->Copy && out.Spec->Type == AVMEDIA_TYPE_SUBTITLE)
+        if (out.Source == index && !out.Plan->Copy && out.Plan->Type == AVMEDIA_TYPE_SUBTITLE)
             SubtitleOut(out, subtitle, time);
     avsubtitle_free(&subtitle);
 }
@@ -912,7 +912,7 @@ void TConversion::ConfigureVideoGraph(TOutStream& out, const AVFrame* frame)
 {
     avfilter_graph_free(&out.Graph);
     out.Graph = avfilter_graph_alloc();
-    const TOutputStreamSpec& spec = *out.Spec;
+    const TOutputStreamPlan& plan = *out.Plan;
     int64_t scalerFlags = SWS_BICUBIC;
     av_opt_get_int(m_Task.ScalerOptions(), "sws_flags", 0, &scalerFlags);
     out.Graph->scale_sws_opts = av_strdup(FormatText("flags=0x%X", static_cast<unsigned>(scalerFlags)).c_str());
@@ -927,12 +927,12 @@ void TConversion::ConfigureVideoGraph(TOutStream& out, const AVFrame* frame)
         Refuse("Error opening filters!");
 
     std::string chain;
-    const int croppedWidth = frame->width - spec.CropLeft - spec.CropRight;
-    const int croppedHeight = frame->height - spec.CropTop - spec.CropBottom;
-    if (spec.CropLeft || spec.CropRight || spec.CropTop || spec.CropBottom)
-        chain += FormatText("crop=%d:%d:%d:%d,", croppedWidth, croppedHeight, spec.CropLeft, spec.CropTop);
-    if (!spec.VideoFilters.empty())
-        chain += spec.VideoFilters + ",";
+    const int croppedWidth = frame->width - plan.CropLeft - plan.CropRight;
+    const int croppedHeight = frame->height - plan.CropTop - plan.CropBottom;
+    if (plan.CropLeft || plan.CropRight || plan.CropTop || plan.CropBottom)
+        chain += FormatText("crop=%d:%d:%d:%d,", croppedWidth, croppedHeight, plan.CropLeft, plan.CropTop);
+    if (!plan.VideoFilters.empty())
+        chain += plan.VideoFilters + ",";
     chain += FormatText("scale=%d:%d,setsar=%d/%d,format=pix_fmts=%s", out.Encoder->width, out.Encoder->height,
                         out.Encoder->sample_aspect_ratio.num ? out.Encoder->sample_aspect_ratio.num : 1,
                         out.Encoder->sample_aspect_ratio.num ? out.Encoder->sample_aspect_ratio.den : 1,
@@ -984,9 +984,9 @@ void TConversion::EmitVideo(TOutStream& out, const AVFrame* picture, int64_t out
         outputTime = OutputPosition(out);
     if (outputTime >= RecordingLimit())
         return;
-    const AVRational rate = out.Spec->FrameRate;
+    const AVRational rate = out.Plan->FrameRate;
     const double syncIpts = static_cast<double>(outputTime) * rate.num / rate.den / AV_TIME_BASE;
-    int method = out.Spec->VideoSync;
+    int method = out.Plan->VideoSync;
     if (method < 0)
         method = (m_Output.Context->oformat->flags & AVFMT_VARIABLE_FPS) && !m_Join ? 2 : 1;
     int64_t frames = 1;
@@ -1032,13 +1032,13 @@ void TConversion::EncodeVideoFrame(TOutStream& out, const AVFrame* picture)
     frame->pts = out.NextPts++;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
     SendToEncoder(out, frame.get());
-    m_Task.PreviewStep(frame.get(), av_rescale_q(frame->pts, av_inv_q(out.Spec->FrameRate), kMicroseconds));
+    m_Task.PreviewStep(frame.get(), av_rescale_q(frame->pts, av_inv_q(out.Plan->FrameRate), kMicroseconds));
 }
 
 // Repeats the last picture (black when there is none) up to a time.
 void TConversion::PadVideo(TOutStream& out, int64_t untilMicroseconds)
 {
-    const AVRational rate = out.Spec->FrameRate;
+    const AVRational rate = out.Plan->FrameRate;
     const int64_t until = av_rescale_q_rnd(untilMicroseconds, kMicroseconds, av_inv_q(rate),
                                            static_cast<AVRounding>(AV_ROUND_NEAR_INF));
     if (out.NextPts >= until)
@@ -1119,7 +1119,7 @@ void TConversion::AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime)
     if (!out.Fifo)
         return;
     ConfigureResampler(out, frame);
-    ApplyVolume(frame, out.Spec->Volume);
+    ApplyVolume(frame, out.Plan->Volume);
     const int outRate = out.Amr ? TAmrNbEncoder::kSampleRate : out.Encoder->sample_rate;
     const int channels = out.Amr ? 1 : out.Encoder->ch_layout.nb_channels;
     const AVSampleFormat format = out.Amr ? AV_SAMPLE_FMT_S16 : out.Encoder->sample_fmt;
@@ -1140,16 +1140,16 @@ void TConversion::AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime)
     int offset = 0;
     int count = converted;
     // Keep the sound where its time stamps put it: silence into gaps, overlaps cut.
-    const bool sync = m_Join || out.Spec->AudioSync > 0;
+    const bool sync = m_Join || out.Plan->AudioSync > 0;
     if (sync && outputTime != AV_NOPTS_VALUE) {
         const int64_t delay = swr_get_delay(out.Resampler, outRate);
         const int64_t target = av_rescale(outputTime, outRate, AV_TIME_BASE) - delay + 0;
         const int64_t delta = target - out.NextPts;
-        const bool large = std::llabs(delta) > static_cast<int64_t>(out.Spec->AudioDriftThreshold * outRate);
-        if (std::llabs(delta) > 50 && out.SegmentStarted && !large && out.Spec->AudioSync > 1) {
+        const bool large = std::llabs(delta) > static_cast<int64_t>(out.Plan->AudioDriftThreshold * outRate);
+        if (std::llabs(delta) > 50 && out.SegmentStarted && !large && out.Plan->AudioSync > 1) {
             // Small drift: stretch or squeeze by resampling, at most AudioSync samples a second.
             const int compensation = static_cast<int>(
-                std::clamp<int64_t>(delta, -out.Spec->AudioSync, out.Spec->AudioSync));
+                std::clamp<int64_t>(delta, -out.Plan->AudioSync, out.Plan->AudioSync));
             if (m_Options.Verbose > 2)
                 FFLogger().Log(&m_Task, llVerbose,
                                FormatText("compensating audio timestamp drift:%f compensation:%d in:%d",
@@ -1257,7 +1257,7 @@ void TConversion::EncodeQueuedAudio(TOutStream& out, bool draining)
 
 void TConversion::SendToEncoder(TOutStream& out, const AVFrame* frame)
 {
-    const bool video = out.Spec->Type == AVMEDIA_TYPE_VIDEO;
+    const bool video = out.Plan->Type == AVMEDIA_TYPE_VIDEO;
     const char* failure = video ? "Video encoding failed" : "Audio encoding failed";
     TPacketPtr packet(av_packet_alloc());
     if (out.Amr) {
@@ -1298,7 +1298,7 @@ void TConversion::Write(TOutStream& out, AVPacket* packet, AVRational timeBase)
         if (av_bsf_send_packet(filter, packet) < 0 || av_bsf_receive_packet(filter, packet) < 0) {
             const std::string message = FormatText("%s failed for stream %d, codec %s", filter->filter->name,
                                                    out.Stream->index,
-                                                   out.Spec->Copy ? "copy" : out.Spec->Encoder.Name.c_str());
+                                                   out.Plan->Copy ? "copy" : out.Plan->Encoder.Name.c_str());
             if (m_Options.ExitOnError)
                 Refuse(message);
             FFLogger().Log(&m_Task, llError, message);
@@ -1319,7 +1319,7 @@ void TConversion::EndSegment()
         if (in.File == m_Segment && in.Decoder && in.Used)
             DecodeAndDeliver(in, nullptr);
     for (TOutStream& out : m_OutStreams)
-        if (out.Spec->Type == AVMEDIA_TYPE_VIDEO && out.Graph)
+        if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && out.Graph)
             FilterVideo(out, nullptr);
 
     // The segment ends with its picture; without a picture, with its sound,
@@ -1327,7 +1327,7 @@ void TConversion::EndSegment()
     int64_t end = m_SegmentStart;
     bool decided = false;
     for (const TOutStream& out : m_OutStreams)
-        if (out.Spec->Type == AVMEDIA_TYPE_VIDEO && out.ContentEnd != AV_NOPTS_VALUE) {
+        if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && out.ContentEnd != AV_NOPTS_VALUE) {
             end = std::max(end, out.ContentEnd);
             decided = true;
         }
@@ -1342,11 +1342,11 @@ void TConversion::EndSegment()
         end = m_SegmentStart + fileDuration;
 
     for (TOutStream& out : m_OutStreams) {
-        if (out.Spec->Copy)
+        if (out.Plan->Copy)
             continue;
-        if (out.Spec->Type == AVMEDIA_TYPE_VIDEO)
+        if (out.Plan->Type == AVMEDIA_TYPE_VIDEO)
             PadVideo(out, end);
-        else if (out.Spec->Type == AVMEDIA_TYPE_AUDIO)
+        else if (out.Plan->Type == AVMEDIA_TYPE_AUDIO)
             FitAudio(out, end);
     }
     for (TOutStream& out : m_OutStreams)
@@ -1367,15 +1367,15 @@ void TConversion::Finish()
             if (in.Decoder && in.Used)
                 DecodeAndDeliver(in, nullptr);
         for (TOutStream& out : m_OutStreams)
-            if (out.Spec->Type == AVMEDIA_TYPE_VIDEO && out.Graph)
+            if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && out.Graph)
                 FilterVideo(out, nullptr);
     }
     for (TOutStream& out : m_OutStreams) {
-        if (out.Spec->Copy)
+        if (out.Plan->Copy)
             continue;
         if (out.Fifo)
             EncodeQueuedAudio(out, true);
-        if ((out.Encoder || out.Amr) && out.Spec->Type != AVMEDIA_TYPE_SUBTITLE)
+        if ((out.Encoder || out.Amr) && out.Plan->Type != AVMEDIA_TYPE_SUBTITLE)
             SendToEncoder(out, nullptr);
     }
     if (const int result = av_write_trailer(m_Output.Context); result < 0)
@@ -1388,7 +1388,7 @@ void TConversion::Report(bool last, int fileIndex)
 {
     const TOutStream* video = nullptr;
     for (const TOutStream& out : m_OutStreams)
-        if (out.Spec->Type == AVMEDIA_TYPE_VIDEO && !video)
+        if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && !video)
             video = &out;
     if (video && video->Frames == 0 && !last)
         return; // nothing to tell before the first picture
@@ -1400,7 +1400,7 @@ void TConversion::Report(bool last, int fileIndex)
     // The time every stream has reached; never less than reported before.
     int64_t reached = INT64_MAX;
     for (const TOutStream& out : m_OutStreams)
-        if (out.Spec->Type != AVMEDIA_TYPE_SUBTITLE)
+        if (out.Plan->Type != AVMEDIA_TYPE_SUBTITLE)
             reached = std::min(reached, OutputPosition(out));
     if (reached == INT64_MAX)
         reached = 0;
@@ -1417,7 +1417,7 @@ void TConversion::Report(bool last, int fileIndex)
         report.FrameNumber = static_cast<int>(video->Frames);
         const double elapsed = static_cast<double>(av_gettime_relative() - m_StartClock) / AV_TIME_BASE;
         report.FPS = elapsed > 1 ? static_cast<int>(static_cast<double>(video->Frames) / elapsed + 0.5) : 0;
-        report.Quality = video->Spec->Copy ? -1.0f : video->Quality;
+        report.Quality = video->Plan->Copy ? -1.0f : video->Quality;
         line = FormatText("frame=%5d fps=%3d q=%3.1f %s", report.FrameNumber, report.FPS,
                           static_cast<double>(report.Quality), last ? "L" : "");
     }
@@ -1436,7 +1436,7 @@ void TConversion::Report(bool last, int fileIndex)
     if (last && m_Options.Verbose >= 0) {
         double videoBytes = 0, audioBytes = 0, headerBytes = 0;
         for (const TOutStream& out : m_OutStreams) {
-            (out.Spec->Type == AVMEDIA_TYPE_VIDEO ? videoBytes : audioBytes) += static_cast<double>(out.Bytes);
+            (out.Plan->Type == AVMEDIA_TYPE_VIDEO ? videoBytes : audioBytes) += static_cast<double>(out.Bytes);
             headerBytes += out.Stream->codecpar->extradata_size;
         }
         const double payload = videoBytes + audioBytes + headerBytes;

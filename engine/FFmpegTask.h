@@ -19,7 +19,7 @@ struct AVIOContext;
 
 namespace tarnwick {
 
-struct TOutputStreamSpec;
+struct TOutputStreamPlan;
 class TConversion;
 class TBitmap24;
 struct TFrameHookState;
@@ -64,6 +64,8 @@ public:
     // The new number of output files, or -1 with ErrorText set.
     virtual int OpenOutputFile(const std::string& fileName, bool join);
     const std::string& ErrorText() const { return m_ErrorText; }
+    // False, with ErrorText set, when the task already has its 20 inputs (or outputs).
+    bool HasRoomFor(bool input);
     virtual int InputFileCount() const;
     virtual int OutputFileCount() const;
     AVFormatContext* InputContext(int index) const;
@@ -144,7 +146,7 @@ private:
     struct TOutputFile;
     bool InputsHave(AVMediaType type, bool firstOnly) const;
     void NewStream(TOutputFile& output, AVMediaType type);
-    void ConfigureEncoder(TOutputStreamSpec& spec, AVFormatContext* context);
+    void ConfigureEncoder(TOutputStreamPlan& plan, AVFormatContext* context);
     std::vector<std::unique_ptr<TInputFile>> m_Inputs;
     std::vector<std::unique_ptr<TOutputFile>> m_Outputs;
     std::string m_ErrorText;

@@ -248,8 +248,8 @@ bool TCustomFFmpegVCL::AddInputFile(int taskIndex, const std::string& fileName, 
 {
     RefuseWhileWorking("AddInputFile");
     const TTaskRef task = TaskAt(taskIndex);
-    if (task->InputFileCount() >= kMaxFiles) {
-        SetLastError(FormatText("max input files %d reached", kMaxFiles));
+    if (!task->HasRoomFor(true)) {
+        SetLastError(task->ErrorText());
         return false;
     }
     try {
@@ -264,8 +264,8 @@ bool TCustomFFmpegVCL::SetOutputFile(int taskIndex, const std::string& fileName,
 {
     RefuseWhileWorking("SetOutputFile");
     const TTaskRef task = TaskAt(taskIndex);
-    if (task->OutputFileCount() >= kMaxFiles) {
-        SetLastError(FormatText("max output files %d reached", kMaxFiles));
+    if (!task->HasRoomFor(false)) {
+        SetLastError(task->ErrorText());
         return false;
     }
     TOutputOptions& stored = task->OutputOptions(task->OutputFileCount());
@@ -468,15 +468,8 @@ void TCustomFFmpegVCL::DoProgress(TFFmpeg& task, const TProgressReport& report)
         return;
     const int index = IndexOf(task);
     std::lock_guard guard(m_ProgressLock);
-    m_ProgressInfo = TProgressInfo{index,
-                                   report.FileIndex,
-                                   report.FrameNumber,
-                                   report.FPS,
-                                   report.Quality,
-                                   report.BitRate,
-                                   report.CurrentSize,
-                                   report.CurrentDuration,
-                                   report.TotalDuration};
+    static_cast<TProgressReport&>(m_ProgressInfo) = report;
+    m_ProgressInfo.TaskIndex = index;
     // What the handler raises ends the task like a conversion error.
     RunEvent([this] { OnProgress(this, &m_ProgressInfo); });
 }

@@ -62,16 +62,9 @@ struct TPreviewInfo {
     int64_t PTS = 0;
 };
 
-struct TProgressInfo {
+// The task's progress report and the task it belongs to.
+struct TProgressInfo : TProgressReport {
     int TaskIndex = -1;
-    int FileIndex = -1;
-    int FrameNumber = -1;
-    int FPS = -1;
-    float Quality = -1.0f;
-    float BitRate = 0;
-    int64_t CurrentSize = 0;
-    int64_t CurrentDuration = 0;
-    int64_t TotalDuration = -1;
 };
 using PProgressInfo = TProgressInfo*;
 

@@ -3,6 +3,7 @@
 #include "engine/BuiltinPresets.h"
 #include "engine/FFmpegException.h"
 #include "engine/FFmpegLogger.h"
+#include "engine/ProgramFolder.h"
 #include "engine/TextRoutines.h"
 
 #include <cmath>
@@ -65,21 +66,6 @@ const TMpegTarget kMpegTargets[] = {
 
 [[noreturn]] void Refuse(const std::string& message) { throw FFmpegException(message); }
 
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // CR LF, CR, LF and the literal "<CRLF>" all end a line.
 std::string WithLineFeeds(const std::string& text)
 {
@@ -102,7 +88,7 @@ std::string WithLineFeeds(const std::string& text)
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::istringstream stream(WithLineFeeds(Trimmed(text)));
+    std::istringstream stream(WithLineFeeds(TrimText(text)));
     for (std::string line; std::getline(stream, line);)
         lines.push_back(line);
     return lines;
@@ -157,16 +143,6 @@ std::array<uint16_t, 64> ParseMatrix(const std::string& text)
         ++p;
     }
     return matrix;
-}
-
-std::string ProgramFolder()
-{
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return "./";
-    const std::string full(path, static_cast<size_t>(length));
-    return full.substr(0, full.rfind('/') + 1);
 }
 
 std::string ClockText()
@@ -306,9 +282,9 @@ std::vector<TOptionLine> SplitOptionLines(const std::string& text)
     for (const std::string& line : Lines(text)) {
         const auto equals = line.find('=');
         if (equals == std::string::npos)
-            lines.emplace_back(Lowered(line), "");
+            lines.emplace_back(LowerCase(line), "");
         else
-            lines.emplace_back(Lowered(line.substr(0, equals)), line.substr(equals + 1));
+            lines.emplace_back(LowerCase(line.substr(0, equals)), line.substr(equals + 1));
     }
     return lines;
 }
@@ -615,7 +591,7 @@ void TTaskOptions::RegisterHandlers()
             const auto equals = v.find('=', 1);
             const std::string filter = equals == std::string::npos ? v : v.substr(0, equals);
             if (av_bsf_get_by_name(filter.c_str()) == nullptr)
-                Refuse("Unknown bitstream filter " + Trimmed(v));
+                Refuse("Unknown bitstream filter " + TrimText(v));
             (s.*chain.Chain).push_back(v);
         };
     for (const char* name : {"apre", "vpre", "spre", "fpre"})
@@ -691,7 +667,7 @@ void TTaskOptions::ApplyCrop(const std::string& name, const std::string& value)
 
 bool TTaskOptions::ApplyGenericOption(const std::string& rawName, const std::string& rawValue)
 {
-    const std::string name = Trimmed(rawName), value = Trimmed(rawValue);
+    const std::string name = TrimText(rawName), value = TrimText(rawValue);
     if (name.empty() || value.empty())
         return false;
     if (const std::optional<bool> legacy = ApplyLegacyOption(name, value))
@@ -911,7 +887,7 @@ void TTaskOptions::ApplyPreset(const std::string& kind, const std::string& value
         presetName = value;
     }
     for (const std::string& rawLine : Lines(text)) {
-        const std::string line = Trimmed(rawLine);
+        const std::string line = TrimText(rawLine);
         if (line.empty())
             continue;
         const auto equals = line.find('=');

@@ -50,15 +50,6 @@ const char* KnownErrorText(int code)
     }
 }
 
-std::string TrimmedBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 bool IsPrintableTag(unsigned tag)
 {
     for (int i = 0; i < 4; ++i) {
@@ -70,6 +61,23 @@ bool IsPrintableTag(unsigned tag)
 }
 
 } // namespace
+
+std::string TrimText(const std::string& text)
+{
+    size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string FormatText(const char* format, ...)
 {
@@ -192,14 +200,14 @@ std::string CodecDescription(const AVCodecContext* context, bool encoderSide)
     const AVCodec* codec =
         encoderSide ? avcodec_find_encoder(context->codec_id) : avcodec_find_decoder(context->codec_id);
     if (codec) {
-        const std::string longName = TrimmedBlanks(codec->long_name ? codec->long_name : "");
+        const std::string longName = TrimText(codec->long_name ? codec->long_name : "");
         return longName.empty() ? std::string(codec->name) : std::string(codec->name) + "(" + longName + ")";
     }
     if (context->codec_id == AV_CODEC_ID_MPEG2TS)
         return "mpeg2ts";
     // The library knows the codec by name even where this build has no coder for it.
     if (const AVCodecDescriptor* descriptor = avcodec_descriptor_get(context->codec_id))
-        return TrimmedBlanks(descriptor->name);
+        return TrimText(descriptor->name);
     const unsigned tag = context->codec_tag;
     if (IsPrintableTag(tag))
         return FormatText("%c%c%c%c / 0x%04X", tag & 0xFF, (tag >> 8) & 0xFF, (tag >> 16) & 0xFF, (tag >> 24) & 0xFF,

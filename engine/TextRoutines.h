@@ -8,6 +8,11 @@ struct AVCodecContext;
 
 namespace tarnwick {
 
+// The text without the blanks and control characters at either end.
+std::string TrimText(const std::string& text);
+// The text with ASCII letters in lower case.
+std::string LowerCase(std::string text);
+
 // printf into a std::string (texts longer than 2047 bytes are cut).
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -119,10 +119,10 @@ protected:
     {
         ASSERT_TRUE(FFmpegLoader().LoadLibs(kEngineLibrarySet));
         s_Folder = std::make_unique<TTempDir>();
-        TMediaSpec video;
+        TMediaRecipe video;
         video.Width = 640, video.Height = 480, video.FrameRate = "25", video.Duration = 3, video.SampleRate = 44100;
         MakeMedia(video, s_Folder->File("source.mp4"));
-        TMediaSpec audio;
+        TMediaRecipe audio;
         audio.Video = false, audio.AudioCodec = "pcm_s16le", audio.Duration = 3, audio.SampleRate = 44100;
         MakeMedia(audio, s_Folder->File("source.wav"));
     }

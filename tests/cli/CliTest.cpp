@@ -32,10 +32,10 @@ int RunCli(const std::vector<std::string>& arguments, std::string& output)
 TEST(CliInfo, ReportsEachFileAndGoesOnAfterAFailure)
 {
     TTempDir folder;
-    TMediaSpec clip;
+    TMediaRecipe clip;
     clip.Duration = 0.5;
     MakeMedia(clip, folder.File("a.mp4"));
-    TMediaSpec tone;
+    TMediaRecipe tone;
     tone.Video = false;
     tone.AudioCodec = "pcm_s16le";
     MakeMedia(tone, folder.File("b.wav"));
@@ -66,7 +66,7 @@ TEST(CliInfo, UsageAndUsageErrors)
 TEST(CliJoin, JoinsInOrderAndReportsErrors)
 {
     TTempDir folder;
-    TMediaSpec first, second;
+    TMediaRecipe first, second;
     first.Duration = 1.0;
     second.Duration = 0.5;
     second.Width = 640;
@@ -98,7 +98,7 @@ TEST(CliJoin, JoinsInOrderAndReportsErrors)
 TEST(CliJoin, InterruptStopsWithAPlayableFile)
 {
     TTempDir folder;
-    TMediaSpec clip;
+    TMediaRecipe clip;
     clip.Duration = 30;
     clip.Width = 640;
     clip.Height = 480;
@@ -146,7 +146,7 @@ TEST(CliProfiles, ListsEveryProfileAndJoinsByOne)
               "[formatInfo2602]\nparaVideoEncoder=mpeg4\nparaVideoSize=320x240\nparaFrameRate=25\n"
               "paraVideoBitRate=800\nparaAudioEncoder=aac\nparaChannel=2\nparaSampleRate=44100\n"
               "paraAudioBitRate=128\n");
-    TMediaSpec first, second;
+    TMediaRecipe first, second;
     first.Duration = 0.5;
     second.Duration = 0.5;
     second.Width = 640;

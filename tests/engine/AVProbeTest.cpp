@@ -31,26 +31,26 @@ protected:
     {
         ASSERT_TRUE(FFmpegLoader().LoadLibs(kEngineLibrarySet)) << FFmpegLoader().LastError();
         s_Folder = std::make_unique<TTempDir>();
-        TMediaSpec twoAudio;
+        TMediaRecipe twoAudio;
         twoAudio.AudioStreams = 2;
         twoAudio.AudioLanguages = {"eng", "fre"};
         twoAudio.SampleRate = 48000;
         twoAudio.Metadata = {{"title", "Holiday"}, {"artist", "Ann"}};
         MakeMedia(twoAudio, Clip("two-audio.mkv"));
 
-        TMediaSpec silent;
+        TMediaRecipe silent;
         silent.AudioStreams = 0;
         silent.VideoCodec = "rawvideo";
         silent.Container = "nut"; // stores no sample aspect ratio with the codec
         MakeMedia(silent, Clip("silent.nut"));
 
-        TMediaSpec transport;
+        TMediaRecipe transport;
         transport.VideoCodec = "mpeg2video";
         transport.AudioCodec = "mp2";
         transport.AudioLanguages = {"eng"};
         MakeMedia(transport, Clip("programs.ts"));
 
-        TMediaSpec longAudio;
+        TMediaRecipe longAudio;
         longAudio.Video = false;
         longAudio.AudioCodec = "pcm_u8";
         longAudio.SampleRate = 8000;
@@ -58,7 +58,7 @@ protected:
         longAudio.Duration = 65.25;
         MakeMedia(longAudio, Clip("long.wav"));
 
-        TMediaSpec elementary;
+        TMediaRecipe elementary;
         elementary.AudioStreams = 0;
         elementary.Container = "m4v"; // a bare video stream: no container duration
         MakeMedia(elementary, Clip("bare.m4v"));
@@ -279,7 +279,7 @@ TEST_F(AVProbeTest, BadInputsFailWithTheirTexts)
     TTempDir folder;
     WriteFile(folder.File("empty.mp4"), "");
     WriteFile(folder.File("text.mp4"), "This is a shopping list, not a film.\n");
-    TMediaSpec mp4;
+    TMediaRecipe mp4;
     mp4.AudioStreams = 0;
     MakeMedia(mp4, folder.File("whole.mp4"));
     WriteFile(folder.File("truncated.mp4"), ReadFile(folder.File("whole.mp4")).substr(0, 2000)); // no moov

@@ -120,15 +120,15 @@ protected:
 
 TEST_F(ConversionTest, JoinKeepsSoundWithPictureAtEveryJoin)
 {
-    TMediaSpec a; // 640x480 25 fps MPEG-4 + AAC 44.1 kHz stereo
+    TMediaRecipe a; // 640x480 25 fps MPEG-4 + AAC 44.1 kHz stereo
     a.Width = 640, a.Height = 480, a.FrameRate = "25", a.Duration = 2.0, a.FlashAndBeepAt = 0.8;
-    TMediaSpec b; // H.264 30 fps + AAC 48 kHz mono, sound 0.3 s shorter than the picture
+    TMediaRecipe b; // H.264 30 fps + AAC 48 kHz mono, sound 0.3 s shorter than the picture
     b.Width = 480, b.Height = 270, b.FrameRate = "30", b.VideoCodec = "libx264", b.SampleRate = 48000,
     b.Channels = 1, b.Duration = 2.0, b.AudioDuration = 1.7, b.FlashAndBeepAt = 1.0;
-    TMediaSpec c; // MJPEG 15 fps, no sound
+    TMediaRecipe c; // MJPEG 15 fps, no sound
     c.Width = 320, c.Height = 240, c.FrameRate = "15", c.VideoCodec = "mjpeg", c.PixelFormat = "yuvj420p",
     c.AudioStreams = 0, c.Duration = 1.6, c.FlashAndBeepAt = 0.6;
-    TMediaSpec d; // 24 fps MPEG-4 + PCM 32 kHz stereo in QuickTime
+    TMediaRecipe d; // 24 fps MPEG-4 + PCM 32 kHz stereo in QuickTime
     d.Width = 352, d.Height = 288, d.FrameRate = "24", d.AudioCodec = "pcm_s16le", d.SampleRate = 32000,
     d.Duration = 1.5, d.FlashAndBeepAt = 0.5;
     const std::vector<std::string> clips = {folder.File("a.mp4"), folder.File("b.mkv"), folder.File("c.avi"),
@@ -176,10 +176,10 @@ TEST_F(ConversionTest, JoinKeepsSoundWithPictureAtEveryJoin)
 
 TEST_F(ConversionTest, SetUpRefusals)
 {
-    TMediaSpec spec;
-    spec.Duration = 0.5;
+    TMediaRecipe recipe;
+    recipe.Duration = 0.5;
     const std::string clip = folder.File("clip.mp4");
-    MakeMedia(spec, clip);
+    MakeMedia(recipe, clip);
 
     const struct {
         std::string Output;
@@ -204,7 +204,7 @@ TEST_F(ConversionTest, SetUpRefusals)
 
 TEST_F(ConversionTest, JoinTotalsAndOneOutputOnly)
 {
-    TMediaSpec one, two;
+    TMediaRecipe one, two;
     one.Duration = 1.0;
     two.Duration = 2.0;
     MakeMedia(one, folder.File("one.mp4"));
@@ -222,11 +222,11 @@ TEST_F(ConversionTest, JoinTotalsAndOneOutputOnly)
 
 TEST_F(ConversionTest, FrameRateChangeDuplicatesAndVariableRateFormatsDoNot)
 {
-    TMediaSpec spec;
-    spec.AudioStreams = 0;
-    spec.Duration = 2.0;
+    TMediaRecipe recipe;
+    recipe.AudioStreams = 0;
+    recipe.Duration = 2.0;
     const std::string clip = folder.File("25.mp4");
-    MakeMedia(spec, clip);
+    MakeMedia(recipe, clip);
 
     const std::string constant = folder.File("ntsc.mpg");
     ASSERT_TRUE(Convert({clip}, constant, "vcodec=mpeg2video\nr=30000/1001\nvsync=1", false).Finished);
@@ -274,12 +274,12 @@ TEST_F(ConversionTest, LateSoundGetsSilenceWithAsync)
 
 TEST_F(ConversionTest, LimitsAndEmptyOutputs)
 {
-    TMediaSpec spec;
-    spec.Duration = 3.0;
-    spec.Width = 640;
-    spec.Height = 480;
+    TMediaRecipe recipe;
+    recipe.Duration = 3.0;
+    recipe.Width = 640;
+    recipe.Height = 480;
     const std::string clip = folder.File("long.mp4");
-    MakeMedia(spec, clip);
+    MakeMedia(recipe, clip);
 
     const std::string limited = folder.File("limited.mp4");
     ASSERT_TRUE(Convert({clip}, limited, "vcodec=mpeg4\nb=4000000\nfs=100000", false).Finished);
@@ -299,12 +299,12 @@ TEST_F(ConversionTest, LimitsAndEmptyOutputs)
 
 TEST_F(ConversionTest, StopLeavesAPlayableFile)
 {
-    TMediaSpec spec;
-    spec.Duration = 20.0;
-    spec.Width = 640;
-    spec.Height = 480;
+    TMediaRecipe recipe;
+    recipe.Duration = 20.0;
+    recipe.Width = 640;
+    recipe.Height = 480;
     const std::string clip = folder.File("long.mp4");
-    MakeMedia(spec, clip);
+    MakeMedia(recipe, clip);
 
     TCustomFFmpeg task;
     task.Initialize();
@@ -337,7 +337,7 @@ TEST_F(ConversionTest, StopLeavesAPlayableFile)
 
 TEST_F(ConversionTest, JoinedSegmentWithoutPictureKeepsTheLastOne)
 {
-    TMediaSpec picture, sound;
+    TMediaRecipe picture, sound;
     picture.Duration = 1.0;
     picture.FlashAndBeepAt = 0.96; // the last picture is white
     sound.Video = false;
@@ -365,10 +365,10 @@ TEST_F(ConversionTest, JoinedSegmentWithoutPictureKeepsTheLastOne)
 
 TEST_F(ConversionTest, CopiedVideoCannotGoThroughTheFrameHook)
 {
-    TMediaSpec spec;
-    spec.Duration = 0.5;
+    TMediaRecipe recipe;
+    recipe.Duration = 0.5;
     const std::string clip = folder.File("clip.mp4");
-    MakeMedia(spec, clip);
+    MakeMedia(recipe, clip);
     TFFmpegVCL engine;
     TTerminateInfo outcome;
     engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
@@ -388,11 +388,11 @@ TEST_F(ConversionTest, CopiedVideoCannotGoThroughTheFrameHook)
 
 TEST_F(ConversionTest, StatusLinesAndDuplicateMessages)
 {
-    TMediaSpec spec;
-    spec.AudioStreams = 0;
-    spec.Duration = 1.0;
+    TMediaRecipe recipe;
+    recipe.AudioStreams = 0;
+    recipe.Duration = 1.0;
     const std::string clip = folder.File("25.mp4");
-    MakeMedia(spec, clip);
+    MakeMedia(recipe, clip);
     std::vector<std::string> lines;
     std::mutex lock;
     FFLogger().SetLogLevel(llVerbose);
@@ -418,10 +418,10 @@ TEST_F(ConversionTest, StatusLinesAndDuplicateMessages)
 
 TEST_F(ConversionTest, SubtitlesAreReEncodedAsText)
 {
-    TMediaSpec spec;
-    spec.AudioStreams = 0;
-    spec.Duration = 2.5;
-    MakeMedia(spec, folder.File("plain.mkv"));
+    TMediaRecipe recipe;
+    recipe.AudioStreams = 0;
+    recipe.Duration = 2.5;
+    MakeMedia(recipe, folder.File("plain.mkv"));
     WriteFile(folder.File("words.srt"), "1\n00:00:00,500 --> 00:00:01,000\nHello there\n\n"
                                         "2\n00:00:01,500 --> 00:00:02,000\nGoodbye\n");
     std::string made;
@@ -444,11 +444,11 @@ TEST_F(ConversionTest, SubtitlesAreReEncodedAsText)
 
 TEST_F(ConversionTest, TwoPassesAndBitstreamFilters)
 {
-    TMediaSpec spec;
-    spec.Duration = 1.0;
-    spec.VideoCodec = "libx264";
+    TMediaRecipe recipe;
+    recipe.Duration = 1.0;
+    recipe.VideoCodec = "libx264";
     const std::string clip = folder.File("clip.mp4");
-    MakeMedia(spec, clip);
+    MakeMedia(recipe, clip);
     const std::string prefix = folder.File("stats");
     ASSERT_TRUE(Convert({clip}, folder.File("pass1.mp4"), "vcodec=mpeg4\nb=300000\npass=1\npasslogfile=" + prefix, false)
                     .Finished);

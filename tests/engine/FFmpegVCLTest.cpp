@@ -460,7 +460,7 @@ TEST_F(FFmpegVCLTest, ProgressRunsInTheMainThreadAndItsErrorEndsTheTask)
 TEST_F(FFmpegVCLTest, RealTaskConvertsAndItsProbeLetsGoOfTheClosedInput)
 {
     test::TTempDir folder;
-    test::TMediaSpec clip;
+    test::TMediaRecipe clip;
     clip.Width = 160;
     clip.Height = 120;
     clip.Duration = 0.2;

@@ -87,9 +87,9 @@ protected:
 
 TEST_F(FrameHookTest, RedBitmapBecomesRedPictures)
 {
-    TMediaSpec spec;
-    spec.Width = 720, spec.Height = 576, spec.Duration = 0.4, spec.AudioStreams = 0;
-    MakeMedia(spec, Folder.File("pal.mp4"));
+    TMediaRecipe recipe;
+    recipe.Width = 720, recipe.Height = 576, recipe.Duration = 0.4, recipe.AudioStreams = 0;
+    MakeMedia(recipe, Folder.File("pal.mp4"));
     int calls = 0;
     Engine.OnCustomHook = [&](TCustomFFmpegVCL*, PHookInfo info) {
         ++calls;
@@ -105,9 +105,9 @@ TEST_F(FrameHookTest, RedBitmapBecomesRedPictures)
 
 TEST_F(FrameHookTest, FailingHookLeavesThePictureAndIsCalledAgain)
 {
-    TMediaSpec spec;
-    spec.Duration = 0.4, spec.AudioStreams = 0;
-    MakeMedia(spec, Folder.File("clip.mp4"));
+    TMediaRecipe recipe;
+    recipe.Duration = 0.4, recipe.AudioStreams = 0;
+    MakeMedia(recipe, Folder.File("clip.mp4"));
     std::vector<std::string> errors;
     std::mutex lock;
     FFLogger().SetOnLog([&](const void*, uint32_t, TLogLevel level, const std::string& msg) {
@@ -133,7 +133,7 @@ TEST_F(FrameHookTest, FailingHookLeavesThePictureAndIsCalledAgain)
 
 TEST_F(FrameHookTest, StopHookEndsTheCallsAndFrameNumbersSpanAllInputs)
 {
-    TMediaSpec a, b;
+    TMediaRecipe a, b;
     a.Duration = 0.4, a.AudioStreams = 0;
     b.Duration = 0.6, b.AudioStreams = 0, b.Width = 160, b.Height = 120;
     MakeMedia(a, Folder.File("a.mp4"));
@@ -159,9 +159,9 @@ TEST_F(FrameHookTest, StopHookEndsTheCallsAndFrameNumbersSpanAllInputs)
 
 TEST_F(FrameHookTest, PreviewBitmapWinsOverThePreviewWindowAndIsThrottled)
 {
-    TMediaSpec spec;
-    spec.Duration = 8, spec.Width = 1280, spec.Height = 720, spec.AudioStreams = 0;
-    MakeMedia(spec, Folder.File("long.mp4"));
+    TMediaRecipe recipe;
+    recipe.Duration = 8, recipe.Width = 1280, recipe.Height = 720, recipe.AudioStreams = 0;
+    MakeMedia(recipe, Folder.File("long.mp4"));
     int windows = 0;
     SetPreviewWindowFactory([&windows] {
         ++windows;
@@ -198,9 +198,9 @@ private:
 
 TEST_F(FrameHookTest, ClosingThePreviewWindowStopsPreviews)
 {
-    TMediaSpec spec;
-    spec.Duration = 8, spec.Width = 1280, spec.Height = 720, spec.AudioStreams = 0;
-    MakeMedia(spec, Folder.File("long.mp4"));
+    TMediaRecipe recipe;
+    recipe.Duration = 8, recipe.Width = 1280, recipe.Height = 720, recipe.AudioStreams = 0;
+    MakeMedia(recipe, Folder.File("long.mp4"));
     int shown = 0;
     SetPreviewWindowFactory([&shown] { return std::make_unique<TCountingWindow>(shown); });
     Engine.SetPreview(true);
@@ -212,9 +212,9 @@ TEST_F(FrameHookTest, ClosingThePreviewWindowStopsPreviews)
 
 TEST_F(FrameHookTest, PlugInsSeeEveryPictureAndAreReleasedOnce)
 {
-    TMediaSpec spec;
-    spec.Duration = 0.4, spec.AudioStreams = 0;
-    MakeMedia(spec, Folder.File("clip.mp4"));
+    TMediaRecipe recipe;
+    recipe.Duration = 0.4, recipe.AudioStreams = 0;
+    MakeMedia(recipe, Folder.File("clip.mp4"));
     const std::string counts = Folder.File("counts.txt");
     ASSERT_TRUE(Run({Folder.File("clip.mp4")}, Folder.File("out.mp4"), false,
                     std::string("vhook=") + TARNWICK_TEST_HOOK + " " + counts)
@@ -241,9 +241,9 @@ TEST_F(FrameHookTest, PlugInsSeeEveryPictureAndAreReleasedOnce)
 
 TEST_F(FrameHookTest, DeinterlacingGoesThroughTheFilters)
 {
-    TMediaSpec spec;
-    spec.Duration = 0.4, spec.AudioStreams = 0, spec.Width = 720, spec.Height = 576;
-    MakeMedia(spec, Folder.File("clip.mp4"));
+    TMediaRecipe recipe;
+    recipe.Duration = 0.4, recipe.AudioStreams = 0, recipe.Width = 720, recipe.Height = 576;
+    MakeMedia(recipe, Folder.File("clip.mp4"));
     std::vector<std::string> errors;
     std::mutex lock;
     FFLogger().SetOnLog([&](const void*, uint32_t, TLogLevel level, const std::string& msg) {

@@ -22,26 +22,26 @@ std::string Seconds(double value)
 
 } // namespace
 
-std::vector<std::string> MediaCommand(const TMediaSpec& spec, const std::string& path)
+std::vector<std::string> MediaCommand(const TMediaRecipe& recipe, const std::string& path)
 {
     std::vector<std::string> command = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
-    const std::string duration = Seconds(spec.Duration);
-    const std::string audioDuration = Seconds(spec.AudioDuration > 0 ? spec.AudioDuration : spec.Duration);
-    const std::string size = std::to_string(spec.Width) + "x" + std::to_string(spec.Height);
-    const bool flash = spec.FlashAndBeepAt >= 0;
-    const std::string at = Seconds(spec.FlashAndBeepAt);
+    const std::string duration = Seconds(recipe.Duration);
+    const std::string audioDuration = Seconds(recipe.AudioDuration > 0 ? recipe.AudioDuration : recipe.Duration);
+    const std::string size = std::to_string(recipe.Width) + "x" + std::to_string(recipe.Height);
+    const bool flash = recipe.FlashAndBeepAt >= 0;
+    const std::string at = Seconds(recipe.FlashAndBeepAt);
     int inputs = 0;
-    if (spec.Video) {
+    if (recipe.Video) {
         const std::string source =
-            flash ? "color=c=black:s=" + size + ":r=" + spec.FrameRate + ":d=" + duration +
+            flash ? "color=c=black:s=" + size + ":r=" + recipe.FrameRate + ":d=" + duration +
                         ",drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(t," + at + "," + at +
-                        "+0.5/" + spec.FrameRate + ")'"
-                  : "testsrc2=size=" + size + ":rate=" + spec.FrameRate + ":duration=" + duration;
+                        "+0.5/" + recipe.FrameRate + ")'"
+                  : "testsrc2=size=" + size + ":rate=" + recipe.FrameRate + ":duration=" + duration;
         command.insert(command.end(), {"-f", "lavfi", "-i", source});
         ++inputs;
     }
-    for (int a = 0; a < spec.AudioStreams; ++a) {
-        const std::string rate = std::to_string(spec.SampleRate);
+    for (int a = 0; a < recipe.AudioStreams; ++a) {
+        const std::string rate = std::to_string(recipe.SampleRate);
         const std::string source =
             flash ? "aevalsrc='if(between(t," + at + "," + at + "+0.1),0.8*sin(2*PI*1000*t),0)':s=" + rate +
                         ":d=" + audioDuration
@@ -49,37 +49,37 @@ std::vector<std::string> MediaCommand(const TMediaSpec& spec, const std::string&
                         ":duration=" + audioDuration;
         command.insert(command.end(), {"-f", "lavfi", "-i", source});
     }
-    for (int i = 0; i < inputs + spec.AudioStreams; ++i)
+    for (int i = 0; i < inputs + recipe.AudioStreams; ++i)
         command.insert(command.end(), {"-map", std::to_string(i)});
-    if (spec.Video) {
-        command.insert(command.end(), {"-c:v", spec.VideoCodec, "-pix_fmt", spec.PixelFormat});
-        if (!spec.Aspect.empty())
-            command.insert(command.end(), {"-aspect", spec.Aspect});
-        if (!spec.VideoLanguage.empty())
-            command.insert(command.end(), {"-metadata:s:v:0", "language=" + spec.VideoLanguage});
+    if (recipe.Video) {
+        command.insert(command.end(), {"-c:v", recipe.VideoCodec, "-pix_fmt", recipe.PixelFormat});
+        if (!recipe.Aspect.empty())
+            command.insert(command.end(), {"-aspect", recipe.Aspect});
+        if (!recipe.VideoLanguage.empty())
+            command.insert(command.end(), {"-metadata:s:v:0", "language=" + recipe.VideoLanguage});
     }
-    if (spec.AudioStreams > 0)
-        command.insert(command.end(), {"-c:a", spec.AudioCodec, "-ar", std::to_string(spec.SampleRate), "-ac",
-                                       std::to_string(spec.Channels)});
-    for (size_t a = 0; a < spec.AudioLanguages.size(); ++a)
-        if (!spec.AudioLanguages[a].empty())
+    if (recipe.AudioStreams > 0)
+        command.insert(command.end(), {"-c:a", recipe.AudioCodec, "-ar", std::to_string(recipe.SampleRate), "-ac",
+                                       std::to_string(recipe.Channels)});
+    for (size_t a = 0; a < recipe.AudioLanguages.size(); ++a)
+        if (!recipe.AudioLanguages[a].empty())
             command.insert(command.end(),
-                           {"-metadata:s:a:" + std::to_string(a), "language=" + spec.AudioLanguages[a]});
-    for (const auto& [key, value] : spec.Metadata)
+                           {"-metadata:s:a:" + std::to_string(a), "language=" + recipe.AudioLanguages[a]});
+    for (const auto& [key, value] : recipe.Metadata)
         command.insert(command.end(), {"-metadata", key + "=" + value});
     // Bit-exact output keeps library version strings out of the file.
     command.insert(command.end(), {"-fflags", "+bitexact", "-flags", "+bitexact"});
-    if (!spec.Container.empty())
-        command.insert(command.end(), {"-f", spec.Container});
-    command.insert(command.end(), spec.ExtraArguments.begin(), spec.ExtraArguments.end());
+    if (!recipe.Container.empty())
+        command.insert(command.end(), {"-f", recipe.Container});
+    command.insert(command.end(), recipe.ExtraArguments.begin(), recipe.ExtraArguments.end());
     command.push_back(path);
     return command;
 }
 
-void MakeMedia(const TMediaSpec& spec, const std::string& path)
+void MakeMedia(const TMediaRecipe& recipe, const std::string& path)
 {
     std::string output;
-    if (RunProgram(MediaCommand(spec, path), &output) != 0)
+    if (RunProgram(MediaCommand(recipe, path), &output) != 0)
         throw std::runtime_error("ffmpeg could not make " + path + ": " + output);
 }
 

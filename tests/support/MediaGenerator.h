@@ -8,7 +8,7 @@ namespace tarnwick::test {
 
 // A short test clip made by Debian's ffmpeg program from its own test sources
 // (a moving test picture, sine tones), bit-exact so that reports are stable.
-struct TMediaSpec {
+struct TMediaRecipe {
     std::string Container;          // ffmpeg's muxer name; empty: chosen by the file's extension
     bool Video = true;
     std::string VideoCodec = "mpeg4";
@@ -32,9 +32,9 @@ struct TMediaSpec {
 };
 
 // Makes the file; throws std::runtime_error with ffmpeg's message on failure.
-void MakeMedia(const TMediaSpec& spec, const std::string& path);
+void MakeMedia(const TMediaRecipe& recipe, const std::string& path);
 // The ffmpeg command line MakeMedia runs.
-std::vector<std::string> MediaCommand(const TMediaSpec& spec, const std::string& path);
+std::vector<std::string> MediaCommand(const TMediaRecipe& recipe, const std::string& path);
 
 // Runs a program (no shell) and returns its exit status; its standard output
 // and standard error go to *output when given.
