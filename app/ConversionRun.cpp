@@ -1,9 +1,18 @@
 #include "app/ConversionRun.h"
 
+#include "app/FileQueue.h"
+#include "app/GlobalUnit.h"
+#include "app/SettingsKeys.h"
 #include "catalogue/FormatCatalogue.h"
 #include "catalogue/IniFile.h"
 #include "engine/AVProbe.h"
 #include "engine/FFmpegVCL.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 namespace tarnwick {
 
@@ -41,6 +50,8 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         TAVProbe& probe = engine.Probe();
         if (!probe.LoadFile(record.SourceFile)) {
             error = probe.LastError();
+            if (error.find(record.SourceFile) == std::string::npos)
+                error = record.SourceFile + ": " + error;
             return false;
         }
         input.FileFormat = probe.ForcedFormat();
@@ -81,6 +92,204 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         return false;
     }
     return true;
+}
+
+bool ThreadPriorityFromSetting(int value, TThreadPriority& priority)
+{
+    static constexpr TThreadPriority kBySetting[] = {tpIdle, tpNormal, tpLower, tpLowest};
+    if (value < 0 || value >= static_cast<int>(std::size(kBySetting)))
+        return false;
+    priority = kBySetting[value];
+    return true;
+}
+
+TMsgResult TAnswerOnce::Show(const std::string& caption, const std::string& text, TMsgIcon icon, unsigned buttons)
+{
+    const bool question = (buttons & (mbYes | mbNo)) != 0;
+    const std::string key = caption + '\n' + text;
+    if (question)
+        if (const auto known = m_Answers.find(key); known != m_Answers.end())
+            return known->second;
+    const TMsgResult answer = m_Messages.Show(caption, text, icon, buttons);
+    if (question)
+        m_Answers.emplace(key, answer);
+    return answer;
+}
+
+namespace {
+
+bool Warn(TMessageService& messages, const std::string& text)
+{
+    messages.Show("Warning", text, TMsgIcon::Warning, mbOk);
+    return false;
+}
+
+// Every queued file must still be there: a run must not fail half-way.
+bool QueuedFilesReadable(const TFileQueue& queue, const std::vector<int>& rows, TMessageService& messages)
+{
+    for (const int row : rows) {
+        const std::string& path = queue.Row(row).Caption;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error) || ::access(path.c_str(), R_OK) != 0)
+            return Warn(messages, "The file cannot be read any more:\n" + path +
+                                      "\nPut it back or remove it from the list, then press Start again.");
+    }
+    return true;
+}
+
+// The output folder must be writable before anything is queued; naming an
+// output may fall back to the default folder, which is checked then too.
+bool OutputFolderWritable(const TOutputOptionsBuilder& builder, const std::string& settingsFile,
+                          const std::string& sourcePath, TMessageService& messages)
+{
+    builder.MakeOutputName(sourcePath, ".tmp");
+    const std::string folder =
+        TIniFile(settingsFile).ReadString(keys::kSettings, keys::kOutPutDir, DefaultOutputFolder());
+    if (TGlobalObject::IsDirectoryWritable(folder))
+        return true;
+    return Warn(messages, "Cannot write to the output folder:\n" + folder +
+                              "\nChoose another output folder, then press Start again.");
+}
+
+} // namespace
+
+bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& settingsFile,
+                    const std::string& catalogFile, TMessageService& messages, TPreparedRun& run)
+{
+    run = TPreparedRun{};
+    const TIniFile settings(settingsFile);
+    TThreadPriority priority = tpNormal;
+    if (ThreadPriorityFromSetting(settings.ReadInteger(keys::kSettings, keys::kPriority, 1), priority))
+        engine.SetThreadPriority(priority);
+
+    const std::vector<int> rows = queue.CheckedRows();
+    if (rows.empty())
+        return Warn(messages, "Please select a file by clicking the check box!");
+    engine.ClearTasks();
+
+    TAnswerOnce answerOnce(messages);
+    const TOutputOptionsBuilder builder(settingsFile, catalogFile, answerOnce);
+    if (!QueuedFilesReadable(queue, rows, messages) ||
+        !OutputFolderWritable(builder, settingsFile, queue.Row(rows.back()).Caption, messages))
+        return false;
+
+    std::vector<TlvFilesRecord> records;
+    for (const int row : rows)
+        records.push_back(*queue.Row(row).Record);
+    const int code = settings.ReadInteger(keys::kSettings, keys::kFormatCode, 1);
+    TQueuedRun queued;
+    std::string error;
+    const bool ready = QueueJoinedRun(engine, builder, settingsFile, catalogFile, code, records, queued, error);
+    for (size_t i = 0; i < rows.size(); ++i)
+        queue.Row(rows[i]).Record->ZoomMode = records[i].ZoomMode;
+    if (!ready) {
+        engine.ClearTasks();
+        return Warn(messages, error);
+    }
+    run.QueueRows = rows;
+    run.OutputFile = queued.OutputFile;
+    run.RunLength = queued.RunLength;
+    return true;
+}
+
+int ProgressPercent(int64_t current, int64_t total)
+{
+    if (total <= 0 || current <= 0)
+        return 0;
+    return static_cast<int>(std::min<int64_t>(100, current * 100 / total));
+}
+
+TProgressTexts ProgressTextsFor(const TProgressInfo& info, int64_t runLength, int taskCount)
+{
+    TProgressTexts texts;
+    texts.Percent = ProgressPercent(info.CurrentDuration, info.TotalDuration);
+    texts.Time = std::to_string(info.CurrentDuration / 1000000) + " Second";
+    texts.Length = std::to_string(runLength / 1000000) + " Second";
+    texts.Size = std::to_string(info.CurrentSize / 1000) + " kb";
+    texts.Progress = "[" + std::to_string(info.TaskIndex + 1) + "/" + std::to_string(taskCount) + "]";
+    return texts;
+}
+
+std::string ShortOutputText(const std::string& caption)
+{
+    if (caption.size() < 51)
+        return caption;
+    const std::string name = std::filesystem::path(caption).filename().string();
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    return caption.substr(0, 44) + ".." + extension;
+}
+
+TFitRect FitPicture(int pictureWidth, int pictureHeight, int boxWidth, int boxHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0 || boxWidth <= 0 || boxHeight <= 0)
+        return {};
+    const double a = static_cast<double>(pictureWidth) / boxWidth;
+    const double b = static_cast<double>(pictureHeight) / boxHeight;
+    if (a >= b) {
+        const int margin = static_cast<int>(std::lround((boxHeight - pictureHeight / a) / 2));
+        return {0, margin, boxWidth, boxHeight - 2 * margin};
+    }
+    const int margin = static_cast<int>(std::lround((boxWidth - pictureWidth / b) / 2));
+    return {margin, 0, boxWidth - 2 * margin, boxHeight};
+}
+
+void TRunClock::Start(TClock::time_point now)
+{
+    m_Started = now;
+    m_PausedFor = {};
+    m_Running = true;
+    m_Paused = false;
+}
+
+void TRunClock::Pause(TClock::time_point now)
+{
+    if (!m_Running || m_Paused)
+        return;
+    m_Paused = true;
+    m_PausedAt = now;
+}
+
+void TRunClock::Resume(TClock::time_point now)
+{
+    if (!m_Paused)
+        return;
+    m_Paused = false;
+    m_PausedFor += now - m_PausedAt;
+}
+
+double TRunClock::Elapsed(TClock::time_point now) const
+{
+    if (!m_Running)
+        return 0;
+    const TClock::time_point until = m_Paused ? m_PausedAt : now;
+    return std::chrono::duration<double>(until - m_Started - m_PausedFor).count();
+}
+
+double TRunClock::Speed(int64_t convertedUs, TClock::time_point now) const
+{
+    const double elapsed = Elapsed(now);
+    if (elapsed < 0.5 || convertedUs <= 0)
+        return 0;
+    return convertedUs / 1e6 / elapsed;
+}
+
+int64_t TRunClock::RemainingSeconds(int64_t convertedUs, int64_t totalUs, TClock::time_point now) const
+{
+    const double speed = Speed(convertedUs, now);
+    if (speed <= 0 || totalUs <= 0)
+        return -1;
+    const double left = std::max<int64_t>(0, totalUs - convertedUs) / 1e6;
+    return static_cast<int64_t>(std::ceil(left / speed));
+}
+
+std::string SpeedText(double speed)
+{
+    if (speed <= 0)
+        return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fx real time", speed);
+    return text;
 }
 
 } // namespace tarnwick

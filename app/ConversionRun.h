@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/MessageService.h"
 #include "app/OutputOptions.h"
 #include "app/TaskRecord.h"
+#include "engine/FFmpegTask.h"
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,8 @@ namespace tarnwick {
 
 class TAVProbe;
 class TFFmpegVCL;
+class TFileQueue;
+struct TProgressInfo;
 
 // What the builder needs of a file the probe has open.
 TSourceFacts SourceFactsFromProbe(TAVProbe& probe);
@@ -26,5 +32,73 @@ struct TQueuedRun {
 bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, const std::string& settingsFile,
                     const std::string& catalogFile, int code, std::vector<TlvFilesRecord>& records,
                     TQueuedRun& run, std::string& error);
+
+// The settings' conversion priority as the engine's; false for a value that
+// names none (the engine keeps its own).
+bool ThreadPriorityFromSetting(int value, TThreadPriority& priority);
+
+// Asks each question once: the same question again gets the first answer.
+class TAnswerOnce : public TMessageService {
+public:
+    explicit TAnswerOnce(TMessageService& messages) : m_Messages(messages) {}
+    TMsgResult Show(const std::string& caption, const std::string& text, TMsgIcon icon, unsigned buttons) override;
+
+private:
+    TMessageService& m_Messages;
+    std::map<std::string, TMsgResult> m_Answers;
+};
+
+struct TPreparedRun {
+    std::vector<int> QueueRows; // the ticked rows, in list order
+    std::string OutputFile;
+    int64_t RunLength = 0; // microseconds
+};
+
+// Start's set-up: the ticked rows, in list order, become one engine task that
+// joins them into one output of the chosen profile. False when nothing may
+// run; the user has been told why and the engine holds no task.
+bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& settingsFile,
+                    const std::string& catalogFile, TMessageService& messages, TPreparedRun& run);
+
+// What the progress window shows of one report.
+struct TProgressTexts {
+    int Percent = 0;
+    std::string Time, Length, Size, Progress;
+};
+// 0..100; 0 while the length is unknown.
+int ProgressPercent(int64_t current, int64_t total);
+TProgressTexts ProgressTextsFor(const TProgressInfo& info, int64_t runLength, int taskCount);
+// The file label: short captions as they are, long ones cut with ".." before the extension.
+std::string ShortOutputText(const std::string& caption);
+
+// The largest rectangle of the picture's aspect ratio that fits the box, centred.
+struct TFitRect {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+TFitRect FitPicture(int pictureWidth, int pictureHeight, int boxWidth, int boxHeight);
+
+// Speed and time remaining of a run, paused time left out.
+class TRunClock {
+public:
+    using TClock = std::chrono::steady_clock;
+    void Start(TClock::time_point now);
+    void Pause(TClock::time_point now);
+    void Resume(TClock::time_point now);
+    // Working time so far, in seconds.
+    double Elapsed(TClock::time_point now) const;
+    // Media seconds converted per working second; 0 until there is something to tell.
+    double Speed(int64_t convertedUs, TClock::time_point now) const;
+    // Seconds to go at the speed so far; -1 while unknown.
+    int64_t RemainingSeconds(int64_t convertedUs, int64_t totalUs, TClock::time_point now) const;
+
+private:
+    TClock::time_point m_Started{};
+    TClock::time_point m_PausedAt{};
+    TClock::duration m_PausedFor{};
+    bool m_Running = false;
+    bool m_Paused = false;
+};
+// "2.4x real time"; "" when unknown.
+std::string SpeedText(double speed);
 
 } // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "app/GlobalUnit.h"
 
+#include "app/MessageService.h"
+
 #include "app/SettingsKeys.h"
 #include "catalogue/IniFile.h"
 #include "engine/ProgramFolder.h"
@@ -235,6 +237,21 @@ std::string CheckOutputFolders(TIniFile& settings)
     const std::string output = CheckedFolder(settings, keys::kOutPutDir);
     CheckedFolder(settings, keys::kSnapOutPutDir);
     return output;
+}
+
+bool EnsureFolderOrDefault(TIniFile& settings, const char* key, const std::string& folder,
+                           TMessageService& messages)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error) || std::filesystem::create_directories(folder, error))
+        return true;
+    const std::string fallback = DefaultOutputFolder();
+    messages.Show("Warning",
+                  "Cannot create output directory:" + folder + ".It will create default directory " + fallback + "!",
+                  TMsgIcon::Warning, mbOk);
+    std::filesystem::create_directories(fallback, error);
+    settings.WriteString(keys::kSettings, key, fallback);
+    return false;
 }
 
 int ReadPreviewVolume(const TIniFile& settings)

@@ -7,6 +7,7 @@
 namespace tarnwick {
 
 class TIniFile;
+class TMessageService;
 
 inline constexpr int CSIDL_PROFILE = 40;
 inline constexpr int CSIDL_COMMON_APPDATA = 35; // here: the user's configuration folder
@@ -66,6 +67,11 @@ bool EnsureSettingsFile(const std::string& settingsFile, const std::string& init
 // Replaces an output or snapshot folder that cannot be written by the
 // profile folder + "/fennlow" and stores it at once; returns the output folder.
 std::string CheckOutputFolders(TIniFile& settings);
+// Makes the folder with its parents when it is missing. When it cannot be
+// made, the user is told, the default folder is made and stored under the key
+// for next time. Returns false in that case.
+bool EnsureFolderOrDefault(TIniFile& settings, const char* key, const std::string& folder,
+                           TMessageService& messages);
 // The preview volume: 0 when missing, 64 for a value outside 0..128.
 int ReadPreviewVolume(const TIniFile& settings);
 

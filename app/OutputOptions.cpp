@@ -115,16 +115,7 @@ std::string TOutputOptionsBuilder::MakeOutputName(const std::string& sourcePath,
     std::string folder = m_OutputFolder.empty()
                              ? settings.ReadString(keys::kSettings, keys::kOutPutDir, DefaultOutputFolder())
                              : m_OutputFolder;
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder) && !std::filesystem::create_directories(folder, error)) {
-        const std::string fallback = DefaultOutputFolder();
-        m_Messages.Show("Warning",
-                        "Cannot create output directory:" + folder + ".It will create default directory " +
-                            fallback + "!",
-                        TMsgIcon::Warning, mbOk);
-        std::filesystem::create_directories(fallback, error);
-        settings.WriteString(keys::kSettings, keys::kOutPutDir, fallback);
-    }
+    EnsureFolderOrDefault(settings, keys::kOutPutDir, folder, m_Messages);
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     std::string base = std::filesystem::path(sourcePath).filename().string();

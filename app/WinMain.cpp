@@ -1,23 +1,35 @@
 #include "app/WinMain.h"
 
+#include "app/DesktopShell.h"
+#include "app/FileListView.h"
 #include "app/GlobalUnit.h"
 #include "app/MessageService.h"
+#include "app/OutputOptions.h"
 #include "app/SettingsKeys.h"
 #include "app/TarnwickApplication.h"
-#include "app/WindowDrag.h"
+#include "app/WinProgress.h"
+#include "catalogue/FormatCatalogue.h"
 #include "catalogue/IniFile.h"
+#include "engine/Bitmap24.h"
 #include "engine/FFmpegLoader.h"
+#include "ui/Icons.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
-#include <QWindow>
+#include <QSlider>
+#include <QToolButton>
+
+#include <filesystem>
 
 namespace tarnwick {
 
@@ -26,8 +38,54 @@ namespace {
 constexpr int kClientWidth = 914;
 constexpr int kClientHeight = 566;
 constexpr int kTitleBarHeight = 32;
+// More files than this show the adding indicator.
+constexpr int kQuietAddCount = 3;
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+QString FileNameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+std::string FileNameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+QString NameFilters()
+{
+    QStringList filters;
+    for (const auto& [name, patterns] : OpenDialogFilters())
+        filters << ToQString(name) + QStringLiteral(" (") + ToQString(patterns).split(u';', Qt::SkipEmptyParts).join(u' ') +
+                       u')';
+    return filters.join(QStringLiteral(";;"));
+}
+
+QToolButton* CommandButton(const char* name, const char* caption, TIconId icon, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromLatin1(caption));
+    button->setIcon(ProjectIcon(icon));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(ProjectIcon(icon));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QPushButton* MenuButton(const char* name, const char* caption, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("role", QStringLiteral("menubutton"));
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
 
 } // namespace
 
@@ -38,10 +96,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     setFixedSize(kClientWidth, kClientHeight);
     CreateControls();
     FormCreate();
+    ConnectEngine();
 }
 
 TfrmMain::~TfrmMain()
 {
+    m_AddBatch.reset();
+    DetachEngine();
+    CCAVC.Stop(true);
+    // They show the queue and the engine, which go before the base class frees children.
+    delete frmProgress;
+    delete lvFIles;
     if (GlobalObject != nullptr && GlobalObject == m_Global) {
         delete GlobalObject;
         GlobalObject = nullptr;
@@ -50,10 +115,38 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::CreateControls()
 {
+    CreateTitleBar();
+    CreateMenus();
+    CreateCommandButtons();
+
+    lvFIles = new TFileListView(m_Queue, this);
+    lvFIles->setGeometry(10, 126, 479, 329);
+    connect(lvFIles, &TFileListView::FilesDropped, this, &TfrmMain::AddFiles);
+    connect(lvFIles, &TFileListView::ContextMenuRequested, this, &TfrmMain::lvFIlesContextMenu);
+    connect(lvFIles->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        TakeSelection();
+        UpdateCommands();
+    });
+
+    CreatePreviewPanel();
+    CreateOutputRows();
+    CreateAddingIndicator();
+
+    mmoLog = new QPlainTextEdit(this);
+    mmoLog->setObjectName(QStringLiteral("mmoLog"));
+    mmoLog->setReadOnly(true);
+    mmoLog->hide();
+
+    frmProgress = new TfrmProgress(CCAVC, LastPreviewFrame, this);
+    UpdateCommands();
+}
+
+void TfrmMain::CreateTitleBar()
+{
     pnlTitle = new QWidget(this);
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
     pnlTitle->setAttribute(Qt::WA_StyledBackground);
-    pnlTitle->setFixedHeight(kTitleBarHeight);
+    pnlTitle->setGeometry(1, 1, kClientWidth - 2, kTitleBarHeight);
 
     imgIcon = new QLabel(pnlTitle);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
@@ -66,12 +159,14 @@ void TfrmMain::CreateControls()
     btnSmall->setObjectName(QStringLiteral("btnSmall"));
     btnSmall->setToolTip(tr("Minimize"));
     btnSmall->setFocusPolicy(Qt::NoFocus);
+    btnSmall->setFlat(true);
     connect(btnSmall, &QPushButton::clicked, this, &QWidget::showMinimized);
 
     btnClose = new QPushButton(QString(QChar(0x2715)), pnlTitle);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setToolTip(tr("Close"));
     btnClose->setFocusPolicy(Qt::NoFocus);
+    btnClose->setFlat(true);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
     auto* titleLayout = new QHBoxLayout(pnlTitle);
@@ -85,32 +180,210 @@ void TfrmMain::CreateControls()
     // Pressing anywhere on the bar but the buttons drags the window.
     for (QWidget* handle : {pnlTitle, static_cast<QWidget*>(imgIcon), static_cast<QWidget*>(lbl_appname)})
         handle->installEventFilter(this);
+}
 
-    auto* lblDirectory = new QLabel(tr("Output folder:"), this);
+void TfrmMain::CreateMenus()
+{
+    menubtnFile = MenuButton("menubtnFile", "File", this);
+    menubtnEdit = MenuButton("menubtnEdit", "Edit", this);
+    menubtnPreference = MenuButton("menubtnPreference", "Preference", this);
+    menubtnHelp = MenuButton("menubtnHelp", "Help", this);
+    menubtnWebsite = MenuButton("menubtnWebsite", "Website", this);
+    int x = 6;
+    for (QPushButton* button : {menubtnFile, menubtnEdit, menubtnPreference, menubtnHelp, menubtnWebsite}) {
+        const int width = button->fontMetrics().horizontalAdvance(button->text()) + 24;
+        button->setGeometry(x, 34, width, 24);
+        x += width + 2;
+    }
+
+    mnuFile = new QMenu(this);
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    actFileAdd = mnuFile->addAction(QStringLiteral("&Add"), this, &TfrmMain::btnAddClick);
+    actFileRemove = mnuFile->addAction(QStringLiteral("&Remove"), this, &TfrmMain::btnRemoveClick);
+    actFileClear = mnuFile->addAction(QStringLiteral("&Clear"), this, &TfrmMain::btnClearClick);
+    actFileStart = mnuFile->addAction(QStringLiteral("&Start"), this, &TfrmMain::btnStartClick);
+    mnuFile->addSeparator();
+    actFileSettings = mnuFile->addAction(QStringLiteral("Se&ttings"));
+    actFileSettings->setEnabled(false); // the settings dialog comes with the profile picker
+    mnuFile->addSeparator();
+    actFileExit = mnuFile->addAction(QStringLiteral("&Exit"), this, &QWidget::close);
+
+    // The Edit menu is also the list's context menu.
+    mnuEdit = new QMenu(this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    actCrop = mnuEdit->addAction(QStringLiteral("&Crop"));
+    actTrim = mnuEdit->addAction(QStringLiteral("&Trim"));
+    actEffects = mnuEdit->addAction(QStringLiteral("&Video Effect && Water Mark"));
+    actEditSeparator = mnuEdit->addSeparator();
+    for (QAction* hidden : {actCrop, actTrim, actEffects, actEditSeparator})
+        hidden->setVisible(false);
+    actEditAdd = mnuEdit->addAction(QStringLiteral("&Add"), this, &TfrmMain::btnAddClick);
+    actEditRemove = mnuEdit->addAction(QStringLiteral("&Remove"), this, &TfrmMain::btnRemoveClick);
+    actEditClear = mnuEdit->addAction(QStringLiteral("&Clear"), this, &TfrmMain::btnClearClick);
+    actEditStart = mnuEdit->addAction(QStringLiteral("&Start"), this, &TfrmMain::btnStartClick);
+    mnuEdit->addSeparator();
+    actInformation = mnuEdit->addAction(QStringLiteral("Video &Infomation"));
+    connect(mnuEdit, &QMenu::aboutToShow, this, &TfrmMain::UpdateCommands);
+
+    mnuHelp = new QMenu(this);
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    actHelp = mnuHelp->addAction(QStringLiteral("&Help"), this, [] {
+        if (GlobalObject)
+            DesktopShell().OpenUrl(GlobalObject->HelpUrl());
+    });
+    actSupport = mnuHelp->addAction(QStringLiteral("&Support and Contact"), this, [] {
+        if (GlobalObject)
+            DesktopShell().OpenUrl(GlobalObject->ProductUrl() + "support/");
+    });
+    actAbout = mnuHelp->addAction(QStringLiteral("&About"));
+    actAbout->setEnabled(false); // the About box comes with the player
+
+    connect(menubtnFile, &QPushButton::clicked, this, [this] { ShowMenuBelow(mnuFile, menubtnFile); });
+    connect(menubtnEdit, &QPushButton::clicked, this, [this] { ShowMenuBelow(mnuEdit, menubtnEdit); });
+    connect(menubtnHelp, &QPushButton::clicked, this, [this] { ShowMenuBelow(mnuHelp, menubtnHelp); });
+    menubtnPreference->setEnabled(false); // the preferences dialog comes with the folder chooser
+    connect(menubtnWebsite, &QPushButton::clicked, this, [] {
+        if (GlobalObject)
+            DesktopShell().OpenUrl(GlobalObject->ProductUrl());
+    });
+}
+
+void TfrmMain::CreateCommandButtons()
+{
+    btnAdd = CommandButton("btnAdd", "Add", TIconId::Add, this);
+    btnRemove = CommandButton("btnRemove", "Remove", TIconId::Remove, this);
+    btnClear = CommandButton("btnClear", "Clear", TIconId::Clear, this);
+    btnSettings = CommandButton("btnSettings", "Settings", TIconId::Settings, this);
+    btnUp = CommandButton("btnUp", "Up", TIconId::MoveUp, this);
+    btnDown = CommandButton("btnDown", "Down", TIconId::MoveDown, this);
+    btnStart = CommandButton("btnStart", "Start", TIconId::Start, this);
+    btnExit = CommandButton("btnExit", "Exit", TIconId::Exit, this);
+    int x = 10;
+    for (QToolButton* button : {btnAdd, btnRemove, btnClear, btnSettings, btnUp, btnDown, btnStart, btnExit}) {
+        button->setProperty("role", QStringLiteral("command"));
+        button->setGeometry(x, 62, 70, 58);
+        x += 74;
+    }
+    btnSettings->setEnabled(false); // the settings dialog comes with the profile picker
+    connect(btnAdd, &QToolButton::clicked, this, &TfrmMain::btnAddClick);
+    connect(btnRemove, &QToolButton::clicked, this, &TfrmMain::btnRemoveClick);
+    connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
+    connect(btnUp, &QToolButton::clicked, this, &TfrmMain::btnUpClick);
+    connect(btnDown, &QToolButton::clicked, this, &TfrmMain::btnDownClick);
+    connect(btnStart, &QToolButton::clicked, this, &TfrmMain::btnStartClick);
+    connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void TfrmMain::CreatePreviewPanel()
+{
+    // Black until the player comes; its controls wait for it too.
+    pan1 = new QWidget(this);
+    pan1->setObjectName(QStringLiteral("pan1"));
+    pan1->setAttribute(Qt::WA_StyledBackground);
+    pan1->setGeometry(517, 126, 370, 240);
+
+    trcPreview = new QSlider(Qt::Horizontal, this);
+    trcPreview->setObjectName(QStringLiteral("trcPreview"));
+    trcPreview->setGeometry(517, 372, 370, 16);
+    lblTime = new QLabel(QStringLiteral("00:00:00"), this);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    lblTime->setGeometry(517, 390, 90, 18);
+    lblPTS = new QLabel(QStringLiteral("00:00:00"), this);
+    lblPTS->setObjectName(QStringLiteral("lblPTS"));
+    lblPTS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPTS->setGeometry(797, 390, 90, 18);
+
+    imgbtnPre = PlayerButton("imgbtnPre", "Previous", TIconId::Previous, this);
+    imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, this);
+    imgbtnPause = PlayerButton("imgbtnPause", "Pause", TIconId::Pause, this);
+    imgbtnStop = PlayerButton("imgbtnStop", "Stop", TIconId::Stop, this);
+    imgbtnNext = PlayerButton("imgbtnNext", "Next", TIconId::Next, this);
+    imgbtnSnap = PlayerButton("imgbtnSnap", "Snapshot", TIconId::Snapshot, this);
+    imgbtnMute = PlayerButton("imgbtnMute", "Mute", TIconId::SoundOn, this);
+    int x = 517;
+    for (QToolButton* button : {imgbtnPre, imgbtnPlay, imgbtnPause, imgbtnStop, imgbtnNext, imgbtnSnap}) {
+        button->setGeometry(x, 412, 30, 30);
+        button->setEnabled(false);
+        x += 34;
+    }
+    imgbtnMute->setGeometry(745, 412, 30, 30);
+    imgbtnMute->setEnabled(false);
+    trcVolume = new QSlider(Qt::Horizontal, this);
+    trcVolume->setObjectName(QStringLiteral("trcVolume"));
+    trcVolume->setRange(0, 128);
+    trcVolume->setGeometry(779, 419, 108, 16);
+    trcPreview->setEnabled(false);
+    trcVolume->setEnabled(false);
+}
+
+void TfrmMain::CreateOutputRows()
+{
+    auto* lblFormat = new QLabel(QStringLiteral("Output Format:"), this);
+    lblFormat->setObjectName(QStringLiteral("lblFormat"));
+    lblFormat->setGeometry(10, 468, 112, 26);
+    edt1 = new QLineEdit(this);
+    edt1->setObjectName(QStringLiteral("edt1"));
+    edt1->setReadOnly(true);
+    edt1->setGeometry(124, 468, 508, 26);
+    imgbtn1 = new QToolButton(this);
+    imgbtn1->setObjectName(QStringLiteral("imgbtn1"));
+    imgbtn1->setIcon(ProjectIcon(TIconId::Picker));
+    imgbtn1->setGeometry(634, 468, 26, 26);
+    imgbtn1->setEnabled(false); // the picker comes in its own step
+    btnOptions = new QPushButton(QStringLiteral("Settings"), this);
+    btnOptions->setObjectName(QStringLiteral("btnOptions"));
+    btnOptions->setGeometry(666, 468, 96, 26);
+    btnOptions->setEnabled(false);
+
+    auto* lblDirectory = new QLabel(QStringLiteral("Output Directory:"), this);
     lblDirectory->setObjectName(QStringLiteral("lblDirectory"));
+    lblDirectory->setGeometry(10, 502, 112, 26);
     edDirectory = new QLineEdit(this);
     edDirectory->setObjectName(QStringLiteral("edDirectory"));
     edDirectory->setReadOnly(true);
-    auto* directoryLayout = new QHBoxLayout;
-    directoryLayout->addWidget(lblDirectory);
-    directoryLayout->addWidget(edDirectory, 1);
+    edDirectory->setGeometry(124, 502, 508, 26);
+    btnBrows = new QPushButton(QStringLiteral("Browse"), this);
+    btnBrows->setObjectName(QStringLiteral("btnBrows"));
+    btnBrows->setGeometry(636, 502, 62, 26);
+    btnBrows->setEnabled(false); // the folder chooser comes with the preferences
+    btnOpen = new QPushButton(QStringLiteral("Open"), this);
+    btnOpen->setObjectName(QStringLiteral("btnOpen"));
+    btnOpen->setGeometry(702, 502, 60, 26);
+    connect(btnOpen, &QPushButton::clicked, this, &TfrmMain::btnOpenClick);
 
-    mmoLog = new QPlainTextEdit(this);
-    mmoLog->setObjectName(QStringLiteral("mmoLog"));
-    mmoLog->setReadOnly(true);
-    mmoLog->hide();
+    btnStartBelow = new QToolButton(this);
+    btnStartBelow->setObjectName(QStringLiteral("btnStartBelow"));
+    btnStartBelow->setText(QStringLiteral("Start"));
+    btnStartBelow->setIcon(ProjectIcon(TIconId::Start));
+    btnStartBelow->setIconSize(QSize(36, 36));
+    btnStartBelow->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnStartBelow->setGeometry(776, 466, 128, 62);
+    btnStartBelow->setFocusPolicy(Qt::NoFocus);
+    connect(btnStartBelow, &QToolButton::clicked, this, &TfrmMain::btnStartClick);
+}
 
-    auto* bodyLayout = new QVBoxLayout;
-    bodyLayout->setContentsMargins(10, 10, 10, 10);
-    bodyLayout->addLayout(directoryLayout);
-    bodyLayout->addWidget(mmoLog, 1);
-    bodyLayout->addStretch();
-
-    auto* formLayout = new QVBoxLayout(this);
-    formLayout->setContentsMargins(1, 1, 1, 1);
-    formLayout->setSpacing(0);
-    formLayout->addWidget(pnlTitle);
-    formLayout->addLayout(bodyLayout, 1);
+void TfrmMain::CreateAddingIndicator()
+{
+    pnlAdding = new QWidget(this);
+    pnlAdding->setObjectName(QStringLiteral("pnlAdding"));
+    pnlAdding->setGeometry(10, 536, 479, 24);
+    lblAdding = new QLabel(pnlAdding);
+    lblAdding->setObjectName(QStringLiteral("lblAdding"));
+    barAdding = new QProgressBar(pnlAdding);
+    barAdding->setObjectName(QStringLiteral("barAdding"));
+    barAdding->setTextVisible(false);
+    btnAddingCancel = new QPushButton(QStringLiteral("Cancel"), pnlAdding);
+    btnAddingCancel->setObjectName(QStringLiteral("btnAddingCancel"));
+    auto* layout = new QHBoxLayout(pnlAdding);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lblAdding);
+    layout->addWidget(barAdding, 1);
+    layout->addWidget(btnAddingCancel);
+    connect(btnAddingCancel, &QPushButton::clicked, this, [this] {
+        if (m_AddBatch)
+            m_AddBatch->Cancel();
+    });
+    pnlAdding->hide();
 }
 
 void TfrmMain::FormCreate()
@@ -149,6 +422,26 @@ void TfrmMain::LoadPlayerLibraries()
         mmoLog->appendPlainText(ToQString(loader.LastError()));
 }
 
+void TfrmMain::ConnectEngine()
+{
+    CCAVC.SetPreviewBitmap(true);
+    CCAVC.OnProgress = [this](TCustomFFmpegVCL*, PProgressInfo info) { CCAVCProgress(*info); };
+    CCAVC.OnPreviewBitmap = [this](TCustomFFmpegVCL*, const TPreviewInfo& info) { CCAVCPreviewBitmap(info); };
+    // Reports arrive on the engine's short-lived threads; queued calls keep
+    // their order (the task's end first, then the end of all).
+    CCAVC.OnTerminate = [this](TCustomFFmpegVCL*, const TTerminateInfo& info) {
+        QMetaObject::invokeMethod(this, [this, info] { CCAVCTerminate(info); }, Qt::QueuedConnection);
+    };
+}
+
+void TfrmMain::DetachEngine()
+{
+    CCAVC.OnCustomHook = nullptr;
+    CCAVC.OnProgress = nullptr;
+    CCAVC.OnPreviewBitmap = nullptr;
+    CCAVC.OnTerminate = nullptr;
+}
+
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -163,10 +456,289 @@ void TfrmMain::FormShow()
     if (GlobalObject == nullptr)
         return;
     TIniFile settings(GlobalObject->SettingsFile());
-    edDirectory->setText(ToQString(CheckOutputFolders(settings)));
+    edDirectory->setText(FileNameText(CheckOutputFolders(settings)));
     m_PreviewVolume = ReadPreviewVolume(settings);
+    trcVolume->setValue(m_PreviewVolume);
     GlobalObject->SetVersionText(TGlobalObject::GetFileVersionText());
     lbl_appname->setText(ToQString(GlobalObject->Title() + GlobalObject->VersionText()));
+    ShowFormatName();
+}
+
+void TfrmMain::ShowFormatName()
+{
+    const TIniFile settings(GlobalObject->SettingsFile());
+    const int code = settings.ReadInteger(keys::kSettings, keys::kFormatCode, 1);
+    std::string name = settings.ReadString(keys::kSettings, keys::kFormatName, "");
+    if (name.empty())
+        name = ProfileName(code);
+    edt1->setText(ToQString(name));
+}
+
+void TfrmMain::ShowMenuBelow(QMenu* menu, QWidget* button)
+{
+    UpdateCommands();
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TfrmMain::lvFIlesContextMenu(const QPoint& globalPos)
+{
+    TakeSelection();
+    UpdateCommands();
+    mnuEdit->popup(globalPos);
+}
+
+void TfrmMain::TakeSelection() { m_Queue.SetSelected(lvFIles->SelectedRows()); }
+
+void TfrmMain::RefreshList()
+{
+    // The view's own selection signals must not overwrite the queue's while it reloads.
+    const QSignalBlocker blocker(lvFIles->selectionModel());
+    lvFIles->Reload();
+    UpdateCommands();
+}
+
+void TfrmMain::UpdateCommands()
+{
+    // Nothing changes the list while a run or an Add is going on.
+    const bool idle = !m_Running && !m_AddBatch;
+    const bool rows = !m_Queue.Empty();
+    const bool rowSelected = rows && m_Queue.HasSelectedRow();
+    btnAdd->setEnabled(idle);
+    btnRemove->setEnabled(idle && rows);
+    btnClear->setEnabled(idle && rows);
+    btnStart->setEnabled(idle && rows);
+    btnStartBelow->setEnabled(idle && rows);
+    btnUp->setEnabled(idle && m_Queue.CanMoveUp());
+    btnDown->setEnabled(idle && m_Queue.CanMoveDown());
+    actFileAdd->setEnabled(idle);
+    actFileRemove->setEnabled(idle && rows);
+    actFileClear->setEnabled(idle && rows);
+    actFileStart->setEnabled(idle && rows);
+    actEditAdd->setEnabled(idle);
+    // The list's menu acts on a selected row.
+    for (QAction* action : {actEditRemove, actEditClear, actEditStart})
+        action->setEnabled(idle && rowSelected);
+    // Their windows come in later steps.
+    for (QAction* action : {actCrop, actTrim, actEffects, actInformation})
+        action->setEnabled(false);
+}
+
+void TfrmMain::btnAddClick()
+{
+    if (m_Running || m_AddBatch)
+        return;
+    std::vector<std::string> names;
+    if (m_FileChooser) {
+        names = m_FileChooser();
+    } else {
+        const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), QString(), NameFilters(),
+                                                                 nullptr, QFileDialog::HideNameFilterDetails);
+        for (const QString& name : chosen)
+            names.push_back(FileNameBytes(name));
+    }
+    // Folders picked in the dialog are skipped; the probe tells them apart.
+    AddFiles(names);
+}
+
+void TfrmMain::AddFiles(const std::vector<std::string>& paths)
+{
+    if (m_Running || m_AddBatch || paths.empty())
+        return;
+    if (!CCAVC.LoadLibraries(ProgramFolder() + "LibAV"))
+        return; // the loader's error was logged at start
+    CCAVC.ClearTasks();
+    const TIniFile settings(GlobalObject->SettingsFile());
+    const int code = settings.ReadInteger(keys::kSettings, keys::kFormatCode, 1);
+    m_AddExtension = TFormatCatalogue(GlobalObject->CatalogFile()).FileExt(code);
+    m_AddZoom = settings.ReadString(ProfileSectionName(code), "parazoom", "lbox");
+
+    // A file already in the list, or named twice, is not added again.
+    std::vector<std::string> fresh;
+    for (const std::string& path : ExpandDroppedPaths(paths))
+        if (!m_Queue.Contains(path) && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
+            fresh.push_back(path);
+    if (fresh.empty())
+        return;
+    m_AddFailures.clear();
+    m_AddDone = 0;
+    barAdding->setRange(0, static_cast<int>(fresh.size()));
+    m_AddBatch = std::make_unique<TProbeBatch>(
+        fresh,
+        [this](const TProbeOutcome& outcome) {
+            QMetaObject::invokeMethod(this, [this, outcome] { AddOutcome(outcome); }, Qt::QueuedConnection);
+        },
+        [this] { QMetaObject::invokeMethod(this, [this] { FinishAdding(); }, Qt::QueuedConnection); });
+    ShowAddingProgress();
+    pnlAdding->setVisible(m_AddBatch->Total() > kQuietAddCount);
+    UpdateCommands();
+}
+
+void TfrmMain::AddOutcome(const TProbeOutcome& outcome)
+{
+    ++m_AddDone;
+    ShowAddingProgress();
+    if (outcome.Kind == TProbeOutcome::Failed)
+        m_AddFailures.push_back(outcome);
+    if (outcome.Kind != TProbeOutcome::Probed || m_Queue.Contains(outcome.Path))
+        return;
+    auto record = std::make_unique<TlvFilesRecord>();
+    record->SourceFile = outcome.Path;
+    record->DurationSec = static_cast<int>(outcome.DurationUs / 1000000);
+    record->ZoomMode = m_AddZoom;
+    const TOutputOptionsBuilder builder(GlobalObject->SettingsFile(), GlobalObject->CatalogFile(), MessageService());
+    record->DestFile = builder.MakeOutputName(outcome.Path, "_ipod." + m_AddExtension);
+    m_Queue.Append(std::move(record));
+    m_Queue.SelectOnly(0);
+    RefreshList();
+    lvFIles->setFocus();
+}
+
+void TfrmMain::ShowAddingProgress()
+{
+    if (!m_AddBatch)
+        return;
+    lblAdding->setText(QStringLiteral("Adding files... %1 of %2").arg(m_AddDone).arg(m_AddBatch->Total()));
+    barAdding->setValue(m_AddDone);
+}
+
+void TfrmMain::FinishAdding()
+{
+    m_AddBatch.reset();
+    pnlAdding->hide();
+    UpdateCommands();
+    if (!m_AddFailures.empty()) {
+        const std::vector<TProbeOutcome> failures = std::move(m_AddFailures);
+        m_AddFailures.clear();
+        MessageService().Show("Warning", AddFailuresText(failures), TMsgIcon::Warning, mbOk);
+    }
+    // Play pressed on an empty list plays once files are there (with the player).
+    m_PlayAfterAdd = false;
+}
+
+void TfrmMain::btnRemoveClick()
+{
+    if (m_Running)
+        return;
+    TakeSelection();
+    if (!m_Queue.RemoveFirstSelected())
+        return;
+    RefreshList();
+}
+
+void TfrmMain::btnClearClick()
+{
+    if (m_Running || m_Queue.Empty())
+        return;
+    CCAVC.ClearTasks();
+    m_Queue.Clear();
+    RefreshList();
+}
+
+void TfrmMain::btnUpClick()
+{
+    TakeSelection();
+    if (!m_Running && m_Queue.MoveUp())
+        RefreshList();
+}
+
+void TfrmMain::btnDownClick()
+{
+    TakeSelection();
+    if (!m_Running && m_Queue.MoveDown())
+        RefreshList();
+}
+
+void TfrmMain::btnOpenClick()
+{
+    if (GlobalObject == nullptr)
+        return;
+    const TIniFile settings(GlobalObject->SettingsFile());
+    DesktopShell().OpenFolder(settings.ReadString(keys::kSettings, keys::kOutPutDir, DefaultOutputFolder()));
+}
+
+void TfrmMain::btnStartClick()
+{
+    if (m_Running || m_AddBatch || GlobalObject == nullptr)
+        return;
+    TakeSelection();
+    TPreparedRun run;
+    const bool ready = PrepareJoinRun(CCAVC, m_Queue, GlobalObject->SettingsFile(), GlobalObject->CatalogFile(),
+                                      MessageService(), run);
+    if (!ready)
+        return;
+    m_Run = run;
+    m_RunError.clear();
+    LastPreviewFrame = QImage();
+    SetRunning(true);
+    frmProgress->RunModal(m_Run.RunLength);
+    // Closed by the user or by the end of the run; the engine has stopped either way.
+    if (m_Running) {
+        SetRunning(false);
+        CCAVC.ClearTasks();
+    }
+    if (!m_RunError.empty()) {
+        const std::string error = m_RunError;
+        m_RunError.clear();
+        MessageService().Show("Warning", "The conversion failed:\n" + error, TMsgIcon::Warning, mbOk);
+    }
+}
+
+void TfrmMain::SetRunning(bool running)
+{
+    m_Running = running;
+    UpdateCommands();
+}
+
+void TfrmMain::CCAVCProgress(const TProgressInfo& info)
+{
+    if (info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(m_Run.QueueRows.size()))
+        return;
+    const int row = m_Run.QueueRows[static_cast<size_t>(info.TaskIndex)];
+    if (row >= m_Queue.Count())
+        return;
+    const int percent = ProgressPercent(info.CurrentDuration, info.TotalDuration);
+    m_Queue.Row(row).Progress = std::to_string(percent) + "%";
+    lvFIles->Model().RowChanged(row);
+    frmProgress->ShowProgress(info, m_Queue.Row(row).Caption, CCAVC.TaskCount());
+}
+
+void TfrmMain::CCAVCPreviewBitmap(const TPreviewInfo& info)
+{
+    TBitmap24* bitmap = info.Bitmap;
+    if (bitmap == nullptr || bitmap->Width() <= 0 || bitmap->Height() <= 0)
+        return;
+    std::lock_guard drawing(bitmap->DrawingLock());
+    LastPreviewFrame = QImage(bitmap->Row(0), bitmap->Width(), bitmap->Height(), bitmap->Stride(),
+                              QImage::Format_BGR888)
+                           .copy();
+}
+
+void TfrmMain::CCAVCTerminate(const TTerminateInfo& info)
+{
+    if (info.TaskIndex >= 0) {
+        if (info.Finished) {
+            for (const int row : m_Run.QueueRows)
+                if (row < m_Queue.Count())
+                    m_Queue.Row(row).Progress = "100%";
+            lvFIles->viewport()->update();
+            frmProgress->SetPercent(100);
+            if (frmProgress->OpenFolderWhenDone())
+                DesktopShell().OpenFolder(std::filesystem::path(m_Run.OutputFile).parent_path().string());
+            if (frmProgress->ShutDownWhenDone())
+                DesktopShell().PowerOff();
+        } else if (info.ExceptionRaised) {
+            // The rows show that this run did not make its output.
+            for (const int row : m_Run.QueueRows)
+                if (row < m_Queue.Count())
+                    m_Queue.Row(row).Progress = "Failed";
+            lvFIles->viewport()->update();
+            m_RunError = info.ExceptionMsg;
+        }
+        return;
+    }
+    SetRunning(false);
+    CCAVC.ClearTasks();
+    frmProgress->EndRun();
 }
 
 bool TfrmMain::FormCloseQuery()
@@ -181,6 +753,14 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    m_AddBatch.reset();
+    // A run stops cleanly: its output keeps what was written.
+    if (frmProgress->isVisible())
+        frmProgress->EndRun();
+    DetachEngine();
+    CCAVC.Stop(true);
+    LastPreviewFrame = QImage();
+    m_Run.QueueRows.clear();
     if (GlobalObject == m_Global) {
         delete GlobalObject;
         GlobalObject = nullptr;

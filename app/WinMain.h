@@ -1,20 +1,38 @@
 #pragma once
 
+#include "app/ConversionRun.h"
+#include "app/FileQueue.h"
+#include "app/MediaAdder.h"
 #include "app/WindowDrag.h"
+#include "engine/FFmpegVCL.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QSlider;
+class QToolButton;
 
 namespace tarnwick {
 
 class TGlobalObject;
+class TFileListView;
+class TfrmProgress;
 
-// The main window: fixed size, no system frame, its own title bar.
+// The main window: fixed size, no system frame, its own title bar; the file
+// list, the preview area, the output format and folder, and the commands.
 class TfrmMain : public QWidget {
     Q_OBJECT
 
@@ -24,6 +42,19 @@ public:
 
     int PreviewVolume() const { return m_PreviewVolume; }
 
+    TFileQueue& Queue() { return m_Queue; }
+    TFFmpegVCL& Engine() { return CCAVC; }
+    // Adds files as Add and a drop do: folders give their media files.
+    void AddFiles(const std::vector<std::string>& paths);
+    // Files are still being probed.
+    bool Adding() const { return m_AddBatch != nullptr; }
+    // Chooses the files for Add in place of the open dialog (tests, scripting).
+    void SetFileChooser(std::function<std::vector<std::string>()> chooser) { m_FileChooser = std::move(chooser); }
+    bool Running() const { return m_Running; }
+    TfrmProgress* ProgressWindow() const { return frmProgress; }
+    // The output file of the last Start.
+    const std::string& LastOutputFile() const { return m_Run.OutputFile; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -31,24 +62,140 @@ protected:
 
 private:
     void CreateControls();
+    void CreateTitleBar();
+    void CreateMenus();
+    void CreateCommandButtons();
+    void CreatePreviewPanel();
+    void CreateOutputRows();
+    void CreateAddingIndicator();
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
     void LoadPlayerLibraries();
+    void ConnectEngine();
+    void DetachEngine();
+    void ShowFormatName();
+
+    // Commands.
+    void btnAddClick();
+    void btnRemoveClick();
+    void btnClearClick();
+    void btnUpClick();
+    void btnDownClick();
+    void btnStartClick();
+    void btnOpenClick();
+    void ShowMenuBelow(QMenu* menu, QWidget* button);
+    void lvFIlesContextMenu(const QPoint& globalPos);
+    void UpdateCommands();
+    // The view's selection goes to the queue before a command acts on it.
+    void TakeSelection();
+    void RefreshList();
+
+    // Adding.
+    void AddOutcome(const TProbeOutcome& outcome);
+    void FinishAdding();
+    void ShowAddingProgress();
+
+    // The run.
+    void CCAVCProgress(const TProgressInfo& info);
+    void CCAVCPreviewBitmap(const TPreviewInfo& info);
+    void CCAVCTerminate(const TTerminateInfo& info);
+    void SetRunning(bool running);
+
+    TFFmpegVCL CCAVC;
+    TFileQueue m_Queue;
 
     QWidget* pnlTitle = nullptr;
     QLabel* imgIcon = nullptr;
     QLabel* lbl_appname = nullptr;
     QPushButton* btnSmall = nullptr;
     QPushButton* btnClose = nullptr;
+
+    QPushButton* menubtnFile = nullptr;
+    QPushButton* menubtnEdit = nullptr;
+    QPushButton* menubtnPreference = nullptr;
+    QPushButton* menubtnHelp = nullptr;
+    QPushButton* menubtnWebsite = nullptr;
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* actFileAdd = nullptr;
+    QAction* actFileRemove = nullptr;
+    QAction* actFileClear = nullptr;
+    QAction* actFileStart = nullptr;
+    QAction* actFileSettings = nullptr;
+    QAction* actFileExit = nullptr;
+    QAction* actCrop = nullptr;
+    QAction* actTrim = nullptr;
+    QAction* actEffects = nullptr;
+    QAction* actEditSeparator = nullptr;
+    QAction* actEditAdd = nullptr;
+    QAction* actEditRemove = nullptr;
+    QAction* actEditClear = nullptr;
+    QAction* actEditStart = nullptr;
+    QAction* actInformation = nullptr;
+    QAction* actHelp = nullptr;
+    QAction* actSupport = nullptr;
+    QAction* actAbout = nullptr;
+
+    QToolButton* btnAdd = nullptr;
+    QToolButton* btnRemove = nullptr;
+    QToolButton* btnClear = nullptr;
+    QToolButton* btnSettings = nullptr;
+    QToolButton* btnUp = nullptr;
+    QToolButton* btnDown = nullptr;
+    QToolButton* btnStart = nullptr;
+    QToolButton* btnExit = nullptr;
+
+    TFileListView* lvFIles = nullptr;
+
+    QWidget* pan1 = nullptr;
+    QSlider* trcPreview = nullptr;
+    QLabel* lblTime = nullptr;
+    QLabel* lblPTS = nullptr;
+    QToolButton* imgbtnPre = nullptr;
+    QToolButton* imgbtnPlay = nullptr;
+    QToolButton* imgbtnPause = nullptr;
+    QToolButton* imgbtnStop = nullptr;
+    QToolButton* imgbtnNext = nullptr;
+    QToolButton* imgbtnSnap = nullptr;
+    QToolButton* imgbtnMute = nullptr;
+    QSlider* trcVolume = nullptr;
+
+    QLineEdit* edt1 = nullptr;
+    QToolButton* imgbtn1 = nullptr;
+    QPushButton* btnOptions = nullptr;
     QLineEdit* edDirectory = nullptr;
+    QPushButton* btnBrows = nullptr;
+    QPushButton* btnOpen = nullptr;
+    QToolButton* btnStartBelow = nullptr;
+
+    QWidget* pnlAdding = nullptr;
+    QLabel* lblAdding = nullptr;
+    QProgressBar* barAdding = nullptr;
+    QPushButton* btnAddingCancel = nullptr;
+
     QPlainTextEdit* mmoLog = nullptr;
+    TfrmProgress* frmProgress = nullptr;
 
     TGlobalObject* m_Global = nullptr; // the application object this window made
     bool m_Shown = false;
     int m_SkinIndex = 0;
     int m_PreviewVolume = 0;
     TWindowDrag m_TitleDrag;
+
+    std::function<std::vector<std::string>()> m_FileChooser;
+    std::unique_ptr<TProbeBatch> m_AddBatch;
+    int m_AddDone = 0;
+    std::string m_AddExtension;
+    std::string m_AddZoom;
+    std::vector<TProbeOutcome> m_AddFailures;
+    bool m_PlayAfterAdd = false; // Play was pressed on an empty list
+
+    bool m_Running = false;
+    TPreparedRun m_Run;
+    std::string m_RunError;
+    QImage LastPreviewFrame;
 };
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "app/ErrorReporter.h"
 #include "app/MessageService.h"
 #include "app/Previewer.h"
+#include "app/QtDesktopShell.h"
 #include "app/QtDispatcher.h"
 #include "app/QtMessageService.h"
 #include "app/TarnwickApplication.h"
@@ -19,7 +20,9 @@ int main(int argc, char* argv[])
     TTarnwickApplication app(argc, argv);
     TQtMessageService messages;
     TQtDispatcher dispatcher;
+    TQtDesktopShell shell;
     SetMessageService(&messages);
+    SetDesktopShell(&shell);
     SetMainThreadDispatcher(&dispatcher);
     SetPreviewWindowFactory([] { return std::make_unique<TPreviewer>(); });
 
@@ -44,6 +47,7 @@ int main(int argc, char* argv[])
 
     SetPreviewWindowFactory(nullptr);
     SetMainThreadDispatcher(nullptr);
+    SetDesktopShell(nullptr);
     SetMessageService(nullptr);
     return result;
 }

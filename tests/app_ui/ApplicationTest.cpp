@@ -81,6 +81,7 @@ TEST_F(ApplicationTest, EventHandlerErrorsKeepTheirPointAndIconRules)
 TEST_F(ApplicationTest, DispatcherRunsCallsInTheMainThreadAndRethrows)
 {
     TQtDispatcher dispatcher;
+    TMainThreadDispatcher* const previous = MainThreadDispatcher();
     SetMainThreadDispatcher(&dispatcher);
     const std::thread::id mainThread = std::this_thread::get_id();
 
@@ -107,7 +108,7 @@ TEST_F(ApplicationTest, DispatcherRunsCallsInTheMainThreadAndRethrows)
         QThread::msleep(1);
     }
     worker.join();
-    SetMainThreadDispatcher(nullptr);
+    SetMainThreadDispatcher(previous);
 
     EXPECT_TRUE(dispatcher.IsMainThread());
     EXPECT_FALSE(workerIsMain);

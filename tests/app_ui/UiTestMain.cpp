@@ -1,3 +1,4 @@
+#include "app/QtDispatcher.h"
 #include "app/TarnwickApplication.h"
 #include "engine/EngineRuntime.h"
 
@@ -14,5 +15,10 @@ int main(int argc, char** argv)
     tarnwick::TTarnwickApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     QGuiApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    return RUN_ALL_TESTS();
+    // Engine events reach the windows in the main thread, as in the program.
+    tarnwick::TQtDispatcher dispatcher;
+    tarnwick::SetMainThreadDispatcher(&dispatcher);
+    const int result = RUN_ALL_TESTS();
+    tarnwick::SetMainThreadDispatcher(nullptr);
+    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DesktopShell.h"
 #include "app/MessageService.h"
 
 #include <QByteArray>
@@ -36,6 +37,18 @@ public:
     std::vector<TShownMessage> Shown;
 };
 
+// Records what the program asks of the desktop.
+class TFakeDesktopShell : public TDesktopShell {
+public:
+    void OpenFolder(const std::string& folder) override { OpenedFolders.push_back(folder); }
+    void OpenUrl(const std::string& url) override { OpenedUrls.push_back(url); }
+    void PowerOff() override { ++PowerOffs; }
+
+    std::vector<std::string> OpenedFolders;
+    std::vector<std::string> OpenedUrls;
+    int PowerOffs = 0;
+};
+
 // Every test gets a fresh profile and configuration folder and the fake
 // message service; the previous environment comes back afterwards.
 class TUiTest : public ::testing::Test {
@@ -50,11 +63,13 @@ protected:
         Replace("HOME", m_Home);
         Replace("XDG_CONFIG_HOME", m_Config);
         SetMessageService(&Messages);
+        SetDesktopShell(&Shell);
     }
 
     void TearDown() override
     {
         SetMessageService(nullptr);
+        SetDesktopShell(nullptr);
         for (const auto& [name, value] : m_Saved) {
             if (value)
                 qputenv(name, *value);
@@ -72,6 +87,7 @@ protected:
     }
 
     TFakeMessageService Messages;
+    TFakeDesktopShell Shell;
 
 private:
     void Replace(const char* name, const QString& value)

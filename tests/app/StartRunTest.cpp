@@ -1,0 +1,291 @@
+// Adding files (probing off the window's thread) and setting up Start,
+// without widgets.
+#include "app/ConversionRun.h"
+#include "app/FileQueue.h"
+#include "app/MediaAdder.h"
+#include "catalogue/IniFile.h"
+#include "engine/FFmpegLoader.h"
+#include "engine/FFmpegVCL.h"
+#include "tests/support/MediaGenerator.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+const std::string kDataFolder = TARNWICK_SOURCE_DATA_DIR;
+
+class TRecordedMessages : public TMessageService {
+public:
+    TMsgResult Show(const std::string& caption, const std::string& text, TMsgIcon, unsigned) override
+    {
+        Shown.push_back(caption + ": " + text);
+        return Answer;
+    }
+    std::vector<std::string> Shown;
+    TMsgResult Answer = TMsgResult::Yes;
+};
+
+class StartRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(FFmpegLoader().LoadLibs(kEngineLibrarySet));
+        s_Media = std::make_unique<TTempDir>();
+        TMediaRecipe recipe;
+        recipe.Duration = 2;
+        MakeMedia(recipe, s_Media->File("clip.mp4"));
+    }
+    static void TearDownTestSuite() { s_Media.reset(); }
+
+    void SetUp() override
+    {
+        std::filesystem::copy_file(kDataFolder + "/tarnwick.ini", m_Work.File("tarnwick.ini"));
+        Settings().WriteString("settings", "OutPutDir", m_Work.File("out"));
+    }
+
+    static std::string Clip() { return s_Media->File("clip.mp4"); }
+    TIniFile Settings() const { return TIniFile(m_Work.File("tarnwick.ini")); }
+
+    // A queue row for the file, as Add makes it.
+    void AddRow(const std::string& path, bool checked = true)
+    {
+        auto record = std::make_unique<TlvFilesRecord>();
+        record->SourceFile = path;
+        record->DurationSec = 2;
+        m_Queue.Row(m_Queue.Append(std::move(record))).Checked = checked;
+    }
+
+    bool Prepare(TPreparedRun& run)
+    {
+        return PrepareJoinRun(m_Engine, m_Queue, m_Work.File("tarnwick.ini"), kDataFolder + "/tarnwickformat.ini",
+                              m_Messages, run);
+    }
+
+    static std::unique_ptr<TTempDir> s_Media;
+    TTempDir m_Work;
+    TFileQueue m_Queue;
+    TFFmpegVCL m_Engine;
+    TRecordedMessages m_Messages;
+};
+
+std::unique_ptr<TTempDir> StartRunTest::s_Media;
+
+TEST_F(StartRunTest, BadFilesAreRefusedWithTheirReason)
+{
+    WriteFile(m_Work.File("empty.mp4"), "");
+    WriteFile(m_Work.File("noise.avi"), std::string(4096, '\x5a') + "noise");
+    const std::string whole = ReadFile(Clip());
+    WriteFile(m_Work.File("truncated.mp4"), whole.substr(0, 300));
+    std::filesystem::create_directory(m_Work.File("folder.mp4"));
+    // Names the library could misread, and names that are not UTF-8.
+    std::filesystem::copy_file(Clip(), m_Work.File("concat:clip.mp4"));
+    std::filesystem::copy_file(Clip(), m_Work.File("caf\xe9.mp4"));
+
+    const struct {
+        std::string Name;
+        TProbeOutcome::TKind Kind;
+    } cases[] = {
+        {"empty.mp4", TProbeOutcome::Failed},     {"noise.avi", TProbeOutcome::Failed},
+        {"truncated.mp4", TProbeOutcome::Failed}, {"missing.mp4", TProbeOutcome::Failed},
+        {"folder.mp4", TProbeOutcome::Skipped},   {"concat:clip.mp4", TProbeOutcome::Probed},
+        {"caf\xe9.mp4", TProbeOutcome::Probed},
+    };
+    for (const auto& c : cases) {
+        const TProbeOutcome outcome = ProbeMediaFile(m_Work.File(c.Name));
+        EXPECT_EQ(outcome.Kind, c.Kind) << c.Name << ": " << outcome.Reason;
+        EXPECT_EQ(outcome.Reason.empty(), c.Kind != TProbeOutcome::Failed) << c.Name;
+        if (c.Kind == TProbeOutcome::Probed) {
+            EXPECT_NEAR(outcome.DurationUs, 2000000, 100000) << c.Name;
+        }
+    }
+    EXPECT_EQ(ProbeMediaFile(m_Work.File("missing.mp4")).Reason, "No such file or directory");
+
+    const std::string text = AddFailuresText({ProbeMediaFile(m_Work.File("empty.mp4"))});
+    EXPECT_EQ(text, "This file could not be added:\n" + m_Work.File("empty.mp4") + " (the file is empty)");
+}
+
+TEST_F(StartRunTest, UnreadableFileIsRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    std::filesystem::copy_file(Clip(), m_Work.File("locked.mp4"));
+    std::filesystem::permissions(m_Work.File("locked.mp4"), std::filesystem::perms::none);
+    EXPECT_EQ(ProbeMediaFile(m_Work.File("locked.mp4")).Reason, "Permission denied");
+}
+
+TEST_F(StartRunTest, DroppedFolderGivesItsMediaFilesInNameOrder)
+{
+    const std::string folder = m_Work.File("drop");
+    std::filesystem::create_directories(folder + "/sub.mp4");
+    for (const char* name : {"b.mp4", "A.MKV", "notes.txt", "c.Mp3", "noextension"})
+        WriteFile(folder + "/" + name, "x");
+    const auto expanded = ExpandDroppedPaths({m_Work.File("first.avi"), folder});
+    EXPECT_EQ(expanded, (std::vector<std::string>{m_Work.File("first.avi"), folder + "/A.MKV", folder + "/b.mp4",
+                                                  folder + "/c.Mp3"}));
+}
+
+TEST_F(StartRunTest, ProbeBatchDeliversInOrderAndStopsWhenCancelled)
+{
+    std::mutex lock;
+    std::vector<std::string> seen;
+    bool finished = false;
+    {
+        TProbeBatch batch({Clip(), m_Work.File("missing.mp4"), Clip()},
+                          [&](const TProbeOutcome& outcome) {
+                              std::lock_guard guard(lock);
+                              seen.push_back(outcome.Path);
+                          },
+                          [&] { finished = true; });
+        batch.Wait();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(seen, (std::vector<std::string>{Clip(), m_Work.File("missing.mp4"), Clip()}));
+
+    std::vector<std::string> many(200, Clip());
+    int count = 0;
+    {
+        TProbeBatch batch(many, [&](const TProbeOutcome&) { ++count; }, [] {});
+        batch.Cancel();
+    }
+    EXPECT_LT(count, 200);
+}
+
+TEST_F(StartRunTest, StartWithoutTickedRowWarnsAndQueuesNothing)
+{
+    AddRow(Clip(), false);
+    TPreparedRun run;
+    EXPECT_FALSE(Prepare(run));
+    EXPECT_EQ(m_Messages.Shown, (std::vector<std::string>{"Warning: Please select a file by clicking the check box!"}));
+    EXPECT_EQ(m_Engine.TaskCount(), 0);
+}
+
+TEST_F(StartRunTest, TickedRowsBecomeOneJoinNamedAfterTheLastTickedRow)
+{
+    std::filesystem::copy_file(Clip(), m_Work.File("second.mp4"));
+    AddRow(Clip());
+    AddRow(m_Work.File("second.mp4"), false);
+    AddRow(m_Work.File("second.mp4"));
+    Settings().WriteString("settings", "priority", "0");
+    TPreparedRun run;
+    ASSERT_TRUE(Prepare(run)) << testing::PrintToString(m_Messages.Shown);
+    EXPECT_EQ(run.QueueRows, (std::vector<int>{0, 2}));
+    EXPECT_EQ(run.OutputFile, m_Work.File("out") + "/second_(new).mp4");
+    EXPECT_NEAR(static_cast<double>(run.RunLength), 4e6, 2e5);
+    EXPECT_EQ(m_Engine.TaskCount(), 1);
+    EXPECT_EQ(m_Engine.ThreadPriority(), tpIdle);
+    EXPECT_TRUE(m_Messages.Shown.empty());
+}
+
+TEST_F(StartRunTest, FileGoneSinceAddIsNamedAndNothingIsQueued)
+{
+    AddRow(Clip());
+    AddRow(m_Work.File("gone.mp4"));
+    TPreparedRun run;
+    EXPECT_FALSE(Prepare(run));
+    ASSERT_EQ(m_Messages.Shown.size(), 1u);
+    EXPECT_NE(m_Messages.Shown[0].find(m_Work.File("gone.mp4")), std::string::npos) << m_Messages.Shown[0];
+    EXPECT_EQ(m_Engine.TaskCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_Work.File("out/gone_(new).mp4")));
+}
+
+TEST_F(StartRunTest, OutputFolderThatCannotBeWrittenStopsStartBeforeAnyRun)
+{
+    TScopedEnv home("HOME", "/proc/self");
+    Settings().WriteString("settings", "OutPutDir", "/proc/tarnwick-out");
+    AddRow(Clip());
+    TPreparedRun run;
+    EXPECT_FALSE(Prepare(run));
+    ASSERT_EQ(m_Messages.Shown.size(), 2u) << testing::PrintToString(m_Messages.Shown);
+    EXPECT_EQ(m_Messages.Shown[0].rfind("Warning: Cannot create output directory:/proc/tarnwick-out.", 0), 0u);
+    EXPECT_EQ(m_Messages.Shown[1].rfind("Warning: Cannot write to the output folder:\n/proc/self/fennlow", 0), 0u);
+    EXPECT_EQ(m_Engine.TaskCount(), 0);
+}
+
+TEST_F(StartRunTest, FrameSizeQuestionIsAskedOncePerStart)
+{
+    Settings().WriteString("formatInfo1", "paraVideoSize", "640x");
+    AddRow(Clip());
+    AddRow(Clip() + "");
+    TPreparedRun run;
+    ASSERT_TRUE(Prepare(run)) << testing::PrintToString(m_Messages.Shown);
+    EXPECT_EQ(m_Messages.Shown,
+              (std::vector<std::string>{"Warning: Error output Video Size.Use the default size 320x240?"}));
+}
+
+TEST(RunProgressTest, PercentLabelsAndPictureFit)
+{
+    EXPECT_EQ(ProgressPercent(50, 200), 25);
+    EXPECT_EQ(ProgressPercent(250, 200), 100) << "never past 100";
+    EXPECT_EQ(ProgressPercent(50, -1), 0);
+    EXPECT_EQ(ProgressPercent(50, 0), 0);
+
+    TProgressInfo info;
+    info.TaskIndex = 0;
+    info.CurrentDuration = 3500000;
+    info.TotalDuration = 7000000;
+    info.CurrentSize = 123456;
+    const TProgressTexts texts = ProgressTextsFor(info, 9999999, 1);
+    EXPECT_EQ(texts.Percent, 50);
+    EXPECT_EQ(texts.Time, "3 Second");
+    EXPECT_EQ(texts.Length, "9 Second");
+    EXPECT_EQ(texts.Size, "123 kb");
+    EXPECT_EQ(texts.Progress, "[1/1]");
+
+    const std::string sixty = "/home/user/videos/holiday/2026/" + std::string(25, 'x') + ".avi";
+    ASSERT_EQ(sixty.size(), 60u);
+    EXPECT_EQ(ShortOutputText(sixty), sixty.substr(0, 44) + "...avi");
+    EXPECT_EQ(ShortOutputText("/v/short.avi"), "/v/short.avi");
+
+    const TFitRect wide = FitPicture(640, 240, 372, 210);
+    EXPECT_EQ(wide.X, 0);
+    EXPECT_EQ(wide.Width, 372);
+    EXPECT_EQ(wide.Y, 35); // (210 - 240 / (640 / 372)) / 2 = 35.25
+    const TFitRect tall = FitPicture(240, 320, 372, 210);
+    EXPECT_EQ(tall.Y, 0);
+    EXPECT_EQ(tall.Height, 210);
+    EXPECT_EQ(tall.X, 107); // (372 - 240 / (320 / 210)) / 2 = 107.25
+}
+
+TEST(RunProgressTest, PriorityMappingKeepsTheEngineForUnknownValues)
+{
+    const struct {
+        int Setting;
+        bool Known;
+        TThreadPriority Priority;
+    } cases[] = {{0, true, tpIdle}, {1, true, tpNormal}, {2, true, tpLower}, {3, true, tpLowest},
+                 {7, false, tpHighest}, {-1, false, tpHighest}};
+    for (const auto& c : cases) {
+        TThreadPriority priority = tpHighest;
+        EXPECT_EQ(ThreadPriorityFromSetting(c.Setting, priority), c.Known) << c.Setting;
+        EXPECT_EQ(priority, c.Priority) << c.Setting;
+    }
+}
+
+TEST(RunProgressTest, ClockLeavesPausedTimeOut)
+{
+    using namespace std::chrono_literals;
+    TRunClock clock;
+    const auto t0 = TRunClock::TClock::time_point{} + 100s;
+    clock.Start(t0);
+    clock.Pause(t0 + 10s);
+    clock.Resume(t0 + 40s);
+    // 20 working seconds converted 40 media seconds of 100.
+    EXPECT_DOUBLE_EQ(clock.Elapsed(t0 + 50s), 20.0);
+    EXPECT_DOUBLE_EQ(clock.Speed(40000000, t0 + 50s), 2.0);
+    EXPECT_EQ(clock.RemainingSeconds(40000000, 100000000, t0 + 50s), 30);
+    EXPECT_EQ(SpeedText(2.0), "2.0x real time");
+    clock.Pause(t0 + 50s);
+    EXPECT_DOUBLE_EQ(clock.Elapsed(t0 + 500s), 20.0) << "a paused clock stands still";
+    EXPECT_EQ(TRunClock().RemainingSeconds(1, 2, t0), -1);
+}
+
+} // namespace

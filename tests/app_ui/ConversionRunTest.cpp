@@ -1,0 +1,191 @@
+#include "MainWindowDriver.h"
+
+#include "app/FileQueue.h"
+#include "app/WinProgress.h"
+#include "catalogue/IniFile.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tarnwick::test {
+namespace {
+
+// The duration ffprobe reads from a file; 0 when it reads nothing.
+double ProbedSeconds(const std::string& path)
+{
+    std::string text;
+    if (RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &text) != 0)
+        return 0;
+    return std::atof(text.c_str());
+}
+
+class ConversionRunTest : public TMainWindowTest {
+protected:
+    // Runs the action on the progress window once the run has reported progress.
+    void WhenRunning(const std::function<void(TfrmProgress&)>& action)
+    {
+        auto* poll = new QTimer(Window.get());
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [this, poll, action] {
+            auto* bar = Window->ProgressWindow()->findChild<QProgressBar*>(QStringLiteral("progbarFile"));
+            if (!Window->ProgressWindow()->isVisible() || bar->value() <= 0)
+                return;
+            poll->stop();
+            action(*Window->ProgressWindow());
+        });
+        poll->start();
+    }
+    // Start returns when the progress window has closed.
+    void Start()
+    {
+        Click("btnStartBelow");
+        EXPECT_FALSE(Window->ProgressWindow()->isVisible());
+        EXPECT_FALSE(Window->Running());
+    }
+};
+
+TEST_F(ConversionRunTest, StartWithoutTickedRowWarnsAndRunsNothing)
+{
+    Add({TClips::Get().Path("alpha.mp4")});
+    List().model()->setData(List().model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    Start();
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Text, "Please select a file by clicking the check box!");
+    EXPECT_EQ(Window->Engine().TaskCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Output() + "alpha_(new).mp4"));
+}
+
+TEST_F(ConversionRunTest, TickedRowsJoinIntoOneOutputNamedAfterTheLastTickedRow)
+{
+    const TClips& clips = TClips::Get();
+    Add({clips.Path("alpha.mp4"), clips.Path("bravo.mp4"), clips.Path("charlie.mp4")});
+    List().model()->setData(List().model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    Window->Queue().Row(1).Progress = "kept";
+
+    Start();
+
+    const std::string output = Output() + "charlie_(new).mp4";
+    ASSERT_EQ(Window->LastOutputFile(), output);
+    EXPECT_NEAR(ProbedSeconds(output), 2.0, 0.25) << "rows 1 and 3 joined";
+    EXPECT_EQ(Window->Queue().Row(0).Progress, "100%");
+    EXPECT_EQ(Window->Queue().Row(1).Progress, "kept");
+    EXPECT_EQ(Window->Queue().Row(2).Progress, "100%");
+    EXPECT_TRUE(Enabled("btnAdd") && Enabled("btnRemove") && Enabled("btnClear") && Enabled("btnStart"));
+    EXPECT_EQ(Window->Engine().TaskCount(), 0);
+    EXPECT_EQ(Shell.OpenedFolders, std::vector<std::string>{Home() + "/fennlow"});
+    EXPECT_EQ(Shell.PowerOffs, 0);
+    EXPECT_TRUE(Messages.Shown.empty());
+
+    // A second Start keeps the first output.
+    Start();
+    EXPECT_EQ(Window->LastOutputFile(), Output() + "charlie_(new_1).mp4");
+    EXPECT_TRUE(std::filesystem::exists(output));
+}
+
+TEST_F(ConversionRunTest, TickedRowMovedPastAnUntickedOneJoinsInTheNewOrder)
+{
+    const TClips& clips = TClips::Get();
+    Add({clips.Path("alpha.mp4"), clips.Path("bravo.mp4"), clips.Path("charlie.mp4")});
+    List().model()->setData(List().model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    Select({0});
+    Click("btnDown");
+    Click("btnDown"); // bravo (unticked), charlie, alpha
+    ASSERT_EQ(Caption(2), clips.Path("alpha.mp4"));
+    EXPECT_FALSE(Window->Queue().Row(0).Checked);
+    EXPECT_TRUE(Window->Queue().Row(2).Checked);
+
+    Start();
+    EXPECT_EQ(Window->LastOutputFile(), Output() + "alpha_(new).mp4");
+    EXPECT_EQ(Window->Queue().Row(0).Progress, "");
+    EXPECT_EQ(Window->Queue().Row(1).Progress, "100%");
+}
+
+TEST_F(ConversionRunTest, ShutDownAfterConversionAsksTheDesktopToPowerOff)
+{
+    Add({TClips::Get().Path("alpha.mp4")});
+    WhenRunning([](TfrmProgress& progress) {
+        progress.findChild<QCheckBox*>(QStringLiteral("ckOpen"))->setChecked(false);
+        progress.findChild<QCheckBox*>(QStringLiteral("ckShutDown"))->setChecked(true);
+    });
+    // A one-second clip may end before a report; the box is ticked before the run then.
+    QTimer::singleShot(0, Window.get(), [this] {
+        Window->ProgressWindow()->findChild<QCheckBox*>(QStringLiteral("ckShutDown"))->setChecked(true);
+        Window->ProgressWindow()->findChild<QCheckBox*>(QStringLiteral("ckOpen"))->setChecked(false);
+    });
+    Start();
+    EXPECT_EQ(Shell.PowerOffs, 1);
+    EXPECT_TRUE(Shell.OpenedFolders.empty());
+}
+
+TEST_F(ConversionRunTest, CancelStopsTheRunKeepsPercentagesAndLeavesAPlayableFile)
+{
+    Add({TClips::Get().Path("long.mp4")});
+    bool paused = false;
+    WhenRunning([&paused](TfrmProgress& progress) {
+        auto* pause = progress.findChild<QPushButton*>(QStringLiteral("btnPause"));
+        auto* resume = progress.findChild<QPushButton*>(QStringLiteral("btnResume"));
+        pause->click();
+        paused = !pause->isEnabled() && resume->isEnabled();
+        resume->click();
+        EXPECT_FALSE(progress.findChild<QLabel*>(QStringLiteral("lblTime"))->text().isEmpty());
+        EXPECT_EQ(progress.findChild<QLabel*>(QStringLiteral("lblProgress"))->text(), "[1/1]");
+        progress.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    Start();
+
+    EXPECT_TRUE(paused);
+    const std::string progress = Window->Queue().Row(0).Progress;
+    EXPECT_FALSE(progress.empty());
+    EXPECT_NE(progress, "100%");
+    const double seconds = ProbedSeconds(Window->LastOutputFile());
+    EXPECT_GT(seconds, 0.0) << "the cancelled output plays";
+    EXPECT_LT(seconds, 29.0);
+    EXPECT_TRUE(Shell.OpenedFolders.empty());
+    EXPECT_TRUE(Enabled("btnStart") && Enabled("btnAdd"));
+}
+
+TEST_F(ConversionRunTest, ClosingTheMainWindowDuringARunStopsItCleanly)
+{
+    Add({TClips::Get().Path("long.mp4")});
+    Messages.Answer = TMsgResult::Yes;
+    WhenRunning([this](TfrmProgress&) { Window->close(); });
+    Start();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_GT(ProbedSeconds(Window->LastOutputFile()), 0.0);
+    EXPECT_EQ(Messages.Shown.back().Text, "Do you really want to exit?");
+}
+
+TEST_F(ConversionRunTest, AFailedRunTellsTheUserAndMarksTheRows)
+{
+    // Sound the encoder cannot take: the run fails when it opens the encoder.
+    TIniFile settings(SettingsFile());
+    settings.WriteString("formatInfo1", "paraAudioEncoder", "libopencore_amrnb");
+    settings.WriteString("formatInfo1", "paraSampleRate", "44100");
+    Add({TClips::Get().Path("alpha.mp4")});
+    Start();
+    ASSERT_FALSE(Messages.Shown.empty());
+    EXPECT_EQ(Messages.Shown.back().Text.rfind("The conversion failed:\n", 0), 0u) << Messages.Shown.back().Text;
+    EXPECT_EQ(Window->Queue().Row(0).Progress, "Failed");
+    EXPECT_TRUE(Enabled("btnStart"));
+}
+
+TEST_F(ConversionRunTest, AFileDeletedAfterAddIsNamedAndNoOutputIsWritten)
+{
+    TTempDir folder;
+    std::filesystem::copy_file(TClips::Get().Path("alpha.mp4"), folder.File("soon gone.mp4"));
+    Add({folder.File("soon gone.mp4")});
+    std::filesystem::remove(folder.File("soon gone.mp4"));
+    Start();
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_NE(Messages.Shown[0].Text.find(folder.File("soon gone.mp4")), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Output() + "soon gone_(new).mp4"));
+}
+
+} // namespace
+} // namespace tarnwick::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+namespace tarnwick {
+
+enum class TIconId { Add, Remove, Clear, Settings, MoveUp, MoveDown, Start, Exit,
+                     Play, Pause, Stop, Previous, Next, Snapshot, SoundOn, SoundOff,
+                     Picker, Browse, OpenFolder };
+
+// A painted icon with pixmaps at 16, 20, 24, 32 and 48 px; the Disabled mode is a greyed version.
+QIcon ProjectIcon(TIconId id);
+
+// The picture the empty file list shows at its top left corner: a light drawing
+// inviting the user to add files ("Click Add or drop files here"), the given size,
+// transparent background except the drawing.
+QPixmap EmptyListPicture(const QSize& size);
+
+} // namespace tarnwick
