@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +136,9 @@ TEST_F(ConversionRunTest, CancelStopsTheRunKeepsPercentagesAndLeavesAPlayableFil
         resume->click();
         EXPECT_FALSE(progress.findChild<QLabel*>(QStringLiteral("lblTime"))->text().isEmpty());
         EXPECT_EQ(progress.findChild<QLabel*>(QStringLiteral("lblProgress"))->text(), "[1/1]");
+        // The preview shows frames of the run, and a snapshot saves them.
+        EXPECT_TRUE(WaitUntil([&progress] { return progress.ShownPicture().pixelColor(186, 105) != QColor(166, 202, 240); }, 5000));
+        progress.findChild<QToolButton*>(QStringLiteral("imgbtnSnap"))->click();
         progress.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
     });
     Start();
@@ -148,6 +152,8 @@ TEST_F(ConversionRunTest, CancelStopsTheRunKeepsPercentagesAndLeavesAPlayableFil
     EXPECT_LT(seconds, 29.0);
     EXPECT_TRUE(Shell.OpenedFolders.empty());
     EXPECT_TRUE(Enabled("btnStart") && Enabled("btnAdd"));
+    EXPECT_EQ(QImage(QString::fromStdString(Output() + "Snapshot_full.bmp")).size(), QSize(320, 240));
+    EXPECT_EQ(QImage(QString::fromStdString(Output() + "Snapshot_small.jpg")).size(), QSize(372, 210));
 }
 
 TEST_F(ConversionRunTest, ClosingTheMainWindowDuringARunStopsItCleanly)
