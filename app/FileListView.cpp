@@ -206,6 +206,10 @@ TFileListView::TFileListView(TFileQueue& queue, QWidget* parent)
     setDropIndicatorShown(false);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    // The column widths are fixed; a smaller font lets their names fit.
+    QFont headerFont = header()->font();
+    headerFont.setPointSizeF(headerFont.pointSizeF() * 0.85);
+    header()->setFont(headerFont);
     Reload();
 }
 

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -408,6 +409,7 @@ void TfrmMain::FormCreate()
     EnsureSettingsFile(GlobalObject->SettingsFile(), ProgramDataFolder() + "tarnwick.ini");
     const TIniFile settings(GlobalObject->SettingsFile());
     m_SkinIndex = settings.ReadInteger(keys::kSettings, keys::kSkinIndex, 0);
+    m_AddFolder = FileNameText(UserProfileFolder());
 
     LoadPlayerLibraries();
 }
@@ -531,10 +533,12 @@ void TfrmMain::btnAddClick()
     if (m_FileChooser) {
         names = m_FileChooser();
     } else {
-        const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), QString(), NameFilters(),
+        const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), m_AddFolder, NameFilters(),
                                                                  nullptr, QFileDialog::HideNameFilterDetails);
         for (const QString& name : chosen)
             names.push_back(FileNameBytes(name));
+        if (!chosen.isEmpty())
+            m_AddFolder = QFileInfo(chosen.front()).absolutePath();
     }
     // Folders picked in the dialog are skipped; the probe tells them apart.
     AddFiles(names);

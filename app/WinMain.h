@@ -185,6 +185,7 @@ private:
     TWindowDrag m_TitleDrag;
 
     std::function<std::vector<std::string>()> m_FileChooser;
+    QString m_AddFolder; // where the open dialog starts: the folder of the last Add
     std::unique_ptr<TProbeBatch> m_AddBatch;
     int m_AddDone = 0;
     std::string m_AddExtension;

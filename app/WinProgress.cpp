@@ -32,7 +32,7 @@ QLabel* ValueLabel(const char* name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setMinimumWidth(90);
+    label->setMinimumWidth(70);
     return label;
 }
 
@@ -177,7 +177,10 @@ void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& ro
     lblLength->setText(QString::fromStdString(texts.Length));
     lblSize->setText(QString::fromStdString(texts.Size));
     lblProgress->setText(QString::fromStdString(texts.Progress));
-    lblOutput->setText(QFile::decodeName(QByteArray::fromStdString(ShortOutputText(rowCaption))));
+    // The short form can still be wider than the window: the middle gives way.
+    const QString output = QFile::decodeName(QByteArray::fromStdString(ShortOutputText(rowCaption)));
+    lblOutput->setText(lblOutput->fontMetrics().elidedText(output, Qt::ElideMiddle, lblOutput->width()));
+    lblOutput->setToolTip(QFile::decodeName(QByteArray::fromStdString(rowCaption)));
     const auto now = TRunClock::TClock::now();
     const int64_t remaining = m_Clock.RemainingSeconds(info.CurrentDuration, info.TotalDuration, now);
     lblRemaining->setText(remaining < 0 ? QString() : QString::fromStdString(FormatTimeHMS(remaining)));

@@ -3,10 +3,12 @@
 # Quick when everything is already there: only missing packages are fetched.
 set -eu
 
+# xvfb and xdotool: the end-to-end test and the screenshots drive the real program.
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
 qt6-base-dev qt6-qpa-plugins libgl-dev
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
-libsdl2-dev libturbojpeg0-dev libopencore-amrnb-dev ffmpeg"
+libsdl2-dev libturbojpeg0-dev libopencore-amrnb-dev ffmpeg
+xvfb xdotool"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots from the real release program on a virtual
+# X display, with a fresh profile: nothing of the user's settings shows.
+# Writes docs/screenshots/*.png. One function per screenshot.
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+./scripts/install-deps.sh
+./scripts/build.sh release
+
+PROGRAM="$root/build/release/app/tarnwick"
+shots="$root/docs/screenshots"
+X11_SESSION_LIMIT=300
+. "$root/tests/e2e/x11_session.sh"
+. "$root/tests/e2e/main_window_steps.sh"
+X11_FAIL_SCREENSHOT="${TMPDIR:-/tmp}/tarnwick-screenshots-failure.png"
+
+shot_main_window()
+{
+    settle
+    screenshot "$shots/main-window.png" "$MAIN" || x11_fail "no screenshot of the main window"
+}
+
+# Three clips added through the open dialog, the second unticked by a click on its box.
+shot_file_list()
+{
+    local videos="$HOME/Videos"
+    mkdir -p "$videos"
+    make_clip "$videos/beach.mp4" 90 640x360
+    make_clip "$videos/birthday party.mkv" 40 480x360
+    make_clip "$videos/concert.mp4" 120 640x360
+    add_through_dialog "$videos" "beach.mp4" "birthday party.mkv" "concert.mp4"
+    sleep 1
+    # The check box of the second row: the list starts at 10,126, its header is about 20 px.
+    click_at "$MAIN" 18 $((126 + 20 + 18 + 8))
+    settle
+    screenshot "$shots/file-list.png" "$MAIN" || x11_fail "no screenshot of the file list"
+}
+
+# Start, and the progress window a few seconds into the run.
+shot_progress()
+{
+    local output="$HOME/fennlow/concert_(new).mp4" progress
+    press_start "$output"
+    progress=$(wait_for_window '^Converting$' 15)
+    sleep 1.5
+    park_pointer
+    screenshot "$shots/progress.png" "$progress" || x11_fail "no screenshot of the progress window"
+    wait_for_run_end 240
+}
+
+x11_require_tools || x11_fail "tools missing"
+x11_start
+x11_fresh_profile
+mkdir -p "$shots"
+
+open_program
+shot_main_window
+shot_file_list
+shot_progress
+close_program
+
+x11_log "screenshots in $shots:"
+ls -l "$shots" >&2

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A user's main path by mouse and keyboard on the real program: Add two clips
+# through the open dialog, Start, wait for the end, and check the joined
+# output with ffprobe.
+# Usage: add_and_join.sh PATH/TO/tarnwick   (exit 77: tools missing, skipped)
+set -eu
+PROGRAM=${1:?usage: $0 PATH/TO/tarnwick}
+here=$(cd "$(dirname "$0")" && pwd)
+X11_SESSION_LIMIT=160 # the sanitizer build converts slowly
+. "$here/x11_session.sh"
+. "$here/main_window_steps.sh"
+
+if ! x11_require_tools; then
+    [ -z "${CI:-}" ] || x11_fail "CI must have Xvfb and xdotool"
+    exit 77
+fi
+x11_start
+x11_fresh_profile
+X11_FAIL_SCREENSHOT="${E2E_ARTIFACTS:-${TMPDIR:-/tmp}}/add_and_join-failure.png"
+rm -f "$X11_FAIL_SCREENSHOT"
+
+clips="$X11_TMP/clips"
+mkdir -p "$clips"
+make_clip "$clips/first clip.mp4" 3
+make_clip "$clips/second.mp4" 4 640x360
+
+open_program
+add_through_dialog "$clips" "first clip.mp4" "second.mp4"
+# Named after the last ticked file, in the default output folder.
+output="$HOME/fennlow/second_(new).mp4"
+press_start "$output"
+wait_for_run_end 90
+[ -s "$output" ] || x11_fail "no output at $output"
+
+# The default profile: H.264 320x240 with AAC sound, both files in one.
+probe()
+{
+    ffprobe -v error -select_streams "$1" -show_entries "$2" -of csv=p=0 "$output"
+}
+video=$(probe v:0 stream=codec_name,width,height)
+audio=$(probe a:0 stream=codec_name)
+duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$output")
+x11_log "output: video $video, audio $audio, $duration s"
+[ "$video" = "h264,320,240" ] || x11_fail "video stream is '$video'"
+[ "$audio" = "aac" ] || x11_fail "audio stream is '$audio'"
+awk -v d="$duration" 'BEGIN { exit !(d > 6.6 && d < 7.4) }' || x11_fail "duration $duration s, expected 7 s"
+
+close_program
+x11_log "joined $output by mouse"
