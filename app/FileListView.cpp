@@ -1,12 +1,14 @@
 #include "app/FileListView.h"
 
 #include "app/FileQueue.h"
+#include "engine/ProgramFolder.h"
 #include "ui/Icons.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -37,9 +39,10 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
     std::vector<std::string> paths;
     if (data == nullptr || !data->hasUrls())
         return paths;
+    // The path's own bytes: names that are not UTF-8 come percent-encoded.
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     return paths;
 }
 
@@ -249,8 +252,14 @@ void TFileListView::paintEvent(QPaintEvent* event)
     QTreeView::paintEvent(event);
     if (!m_Queue.Empty())
         return;
+    // A skin may bring its own picture for the empty list.
+    if (m_SkinPicture.isNull()) {
+        const QString skinFile = QFile::decodeName(QByteArray::fromStdString(ProgramFolder() + "skin/lvBack.bmp"));
+        if (!QFileInfo::exists(skinFile) || !m_SkinPicture.load(skinFile))
+            m_SkinPicture = EmptyListPicture(viewport()->size());
+    }
     QPainter painter(viewport());
-    painter.drawPixmap(0, 0, EmptyListPicture(viewport()->size()));
+    painter.drawPixmap(0, 0, m_SkinPicture);
 }
 
 void TFileListView::contextMenuEvent(QContextMenuEvent* event)

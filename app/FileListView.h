@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -81,6 +82,7 @@ private:
     TFileQueue& m_Queue;
     TFileListModel m_Model;
     TFileRowDelegate m_Delegate;
+    QPixmap m_SkinPicture; // what the empty list shows
 };
 
 } // namespace tarnwick

@@ -148,10 +148,13 @@ TEST_F(FileListTest, DroppedFolderAddsItsMediaFilesInNameOrder)
     std::filesystem::copy_file(clips.Path("bravo.mp4"), folder.File("2 second.mp4"));
     std::filesystem::copy_file(clips.Path("alpha.mp4"), folder.File("1 first.MP4"));
     WriteFile(folder.File("readme.txt"), "not media");
+    // A file manager sends a name that is not UTF-8 percent-encoded, byte for byte.
+    TTempDir other;
+    std::filesystem::copy_file(clips.Path("charlie.mp4"), other.File("caf\xe9.mp4"));
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.Path())),
-                  QUrl::fromLocalFile(QString::fromStdString(clips.Path("charlie.mp4")))});
+                  QUrl::fromEncoded("file://" + QByteArray::fromStdString(other.File("caf\xe9.mp4")).toPercentEncoding("/"))});
     QWidget* target = List().viewport();
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -163,7 +166,7 @@ TEST_F(FileListTest, DroppedFolderAddsItsMediaFilesInNameOrder)
     ASSERT_EQ(Window->Queue().Count(), 3);
     EXPECT_EQ(Caption(0), folder.File("1 first.MP4"));
     EXPECT_EQ(Caption(1), folder.File("2 second.mp4"));
-    EXPECT_EQ(Caption(2), clips.Path("charlie.mp4"));
+    EXPECT_EQ(Caption(2), other.File("caf\xe9.mp4"));
     EXPECT_TRUE(Messages.Shown.empty());
 }
 
