@@ -1,6 +1,7 @@
 #include "app/FileListView.h"
 
 #include "app/FileQueue.h"
+#include "ui/FocusMark.h"
 #include "engine/ProgramFolder.h"
 #include "ui/Icons.h"
 
@@ -27,9 +28,7 @@ constexpr int kTextIndent = 4;
 constexpr int kCheckColumnIndent = 18;
 
 const QColor kOddRow(226, 230, 246);
-const QColor kSelectedFocused(185, 204, 236);
 const QColor kSelectedUnfocused(229, 236, 248);
-const QColor kOutlineFocused(122, 160, 218);
 const QColor kOutlineUnfocused(152, 181, 226);
 
 QString Shown(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
@@ -130,11 +129,11 @@ void TFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool focused = option.widget != nullptr && option.widget->hasFocus();
     QColor background = index.row() % 2 == 0 ? QColor(Qt::white) : kOddRow;
     if (selected)
-        background = focused ? kSelectedFocused : kSelectedUnfocused;
+        background = focused ? kMarkFill : kSelectedUnfocused;
     painter->fillRect(cell, background);
     if (selected) {
         // One outline around the whole row: each cell draws its share.
-        painter->setPen(focused ? kOutlineFocused : kOutlineUnfocused);
+        painter->setPen(focused ? kMarkFrame : kOutlineUnfocused);
         painter->drawLine(cell.topLeft(), cell.topRight());
         painter->drawLine(cell.bottomLeft(), cell.bottomRight());
         if (index.column() == 0)

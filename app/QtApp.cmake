@@ -20,15 +20,19 @@ add_library(tarnwick_app_ui STATIC
     TarnwickApplication.h
     WinCover.cpp
     WinCover.h
+    WinDirectory.cpp
+    WinDirectory.h
     WinMain.cpp
     WinMain.h
+    WinPreference.cpp
+    WinPreference.h
     WindowDrag.cpp
     WindowDrag.h
     ${CMAKE_SOURCE_DIR}/ui/tarnwick.qrc
 )
 set_target_properties(tarnwick_app_ui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(tarnwick_app_ui PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tarnwick_app_ui PUBLIC tarnwick_app_core tarnwick_ui Qt6::Widgets Qt6::Gui Qt6::Core)
+target_link_libraries(tarnwick_app_ui PUBLIC tarnwick_app_core tarnwick_catalogue_ui tarnwick_ui Qt6::Widgets Qt6::Gui Qt6::Core)
 
 add_executable(tarnwick main.cpp)
 set_target_properties(tarnwick PROPERTIES AUTOMOC ON AUTORCC ON)

@@ -2,14 +2,19 @@
 
 #include "app/DesktopShell.h"
 #include "app/FileListView.h"
+#include "app/FolderRules.h"
 #include "app/GlobalUnit.h"
 #include "app/MessageService.h"
 #include "app/OutputOptions.h"
 #include "app/SettingsKeys.h"
 #include "app/TarnwickApplication.h"
+#include "app/WinDirectory.h"
+#include "app/WinPreference.h"
 #include "app/WinProgress.h"
 #include "catalogue/FormatCatalogue.h"
+#include "catalogue/FormatPicker.h"
 #include "catalogue/IniFile.h"
+#include "catalogue/WinSettings.h"
 #include "engine/Bitmap24.h"
 #include "engine/FFmpegLoader.h"
 #include "ui/Icons.h"
@@ -204,8 +209,7 @@ void TfrmMain::CreateMenus()
     actFileClear = mnuFile->addAction(QStringLiteral("&Clear"), this, &TfrmMain::btnClearClick);
     actFileStart = mnuFile->addAction(QStringLiteral("&Start"), this, &TfrmMain::btnStartClick);
     mnuFile->addSeparator();
-    actFileSettings = mnuFile->addAction(QStringLiteral("Se&ttings"));
-    actFileSettings->setEnabled(false); // the settings dialog comes with the profile picker
+    actFileSettings = mnuFile->addAction(QStringLiteral("Se&ttings"), this, &TfrmMain::OpenSettings);
     mnuFile->addSeparator();
     actFileExit = mnuFile->addAction(QStringLiteral("&Exit"), this, &QWidget::close);
 
@@ -242,7 +246,7 @@ void TfrmMain::CreateMenus()
     connect(menubtnFile, &QPushButton::clicked, this, [this] { ShowMenuBelow(mnuFile, menubtnFile); });
     connect(menubtnEdit, &QPushButton::clicked, this, [this] { ShowMenuBelow(mnuEdit, menubtnEdit); });
     connect(menubtnHelp, &QPushButton::clicked, this, [this] { ShowMenuBelow(mnuHelp, menubtnHelp); });
-    menubtnPreference->setEnabled(false); // the preferences dialog comes with the folder chooser
+    connect(menubtnPreference, &QPushButton::clicked, this, &TfrmMain::menubtnPreferenceClick);
     connect(menubtnWebsite, &QPushButton::clicked, this, [] {
         if (GlobalObject)
             DesktopShell().OpenUrl(GlobalObject->ProductUrl());
@@ -265,7 +269,7 @@ void TfrmMain::CreateCommandButtons()
         button->setGeometry(x, 62, 70, 58);
         x += 74;
     }
-    btnSettings->setEnabled(false); // the settings dialog comes with the profile picker
+    connect(btnSettings, &QToolButton::clicked, this, &TfrmMain::OpenSettings);
     connect(btnAdd, &QToolButton::clicked, this, &TfrmMain::btnAddClick);
     connect(btnRemove, &QToolButton::clicked, this, &TfrmMain::btnRemoveClick);
     connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
@@ -322,19 +326,15 @@ void TfrmMain::CreateOutputRows()
     auto* lblFormat = new QLabel(QStringLiteral("Output Format:"), this);
     lblFormat->setObjectName(QStringLiteral("lblFormat"));
     lblFormat->setGeometry(10, 468, 112, 26);
-    edt1 = new QLineEdit(this);
-    edt1->setObjectName(QStringLiteral("edt1"));
-    edt1->setReadOnly(true);
-    edt1->setGeometry(124, 468, 508, 26);
-    imgbtn1 = new QToolButton(this);
-    imgbtn1->setObjectName(QStringLiteral("imgbtn1"));
-    imgbtn1->setIcon(ProjectIcon(TIconId::Picker));
-    imgbtn1->setGeometry(634, 468, 26, 26);
-    imgbtn1->setEnabled(false); // the picker comes in its own step
+    const auto settingsFile = [] { return GlobalObject != nullptr ? GlobalObject->SettingsFile() : std::string(); };
+    m_FormatPicker =
+        new TFormatPicker(TFormatPicker::TMode::MainWindow, this, QRect(124, 468, 508, 26), settingsFile);
+    edt1 = m_FormatPicker->Edit();
+    imgbtn1 = m_FormatPicker->Button();
     btnOptions = new QPushButton(QStringLiteral("Settings"), this);
     btnOptions->setObjectName(QStringLiteral("btnOptions"));
     btnOptions->setGeometry(666, 468, 96, 26);
-    btnOptions->setEnabled(false);
+    connect(btnOptions, &QPushButton::clicked, this, &TfrmMain::btnOptionsClick);
 
     auto* lblDirectory = new QLabel(QStringLiteral("Output Directory:"), this);
     lblDirectory->setObjectName(QStringLiteral("lblDirectory"));
@@ -346,7 +346,7 @@ void TfrmMain::CreateOutputRows()
     btnBrows = new QPushButton(QStringLiteral("Browse"), this);
     btnBrows->setObjectName(QStringLiteral("btnBrows"));
     btnBrows->setGeometry(636, 502, 62, 26);
-    btnBrows->setEnabled(false); // the folder chooser comes with the preferences
+    connect(btnBrows, &QPushButton::clicked, this, &TfrmMain::btnBrowsClick);
     btnOpen = new QPushButton(QStringLiteral("Open"), this);
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
     btnOpen->setGeometry(702, 502, 60, 26);
@@ -466,15 +466,7 @@ void TfrmMain::FormShow()
     ShowFormatName();
 }
 
-void TfrmMain::ShowFormatName()
-{
-    const TIniFile settings(GlobalObject->SettingsFile());
-    const int code = settings.ReadInteger(keys::kSettings, keys::kFormatCode, 1);
-    std::string name = settings.ReadString(keys::kSettings, keys::kFormatName, "");
-    if (name.empty())
-        name = ProfileName(code);
-    edt1->setText(ToQString(name));
-}
+void TfrmMain::ShowFormatName() { m_FormatPicker->FillProfileList(); }
 
 void TfrmMain::ShowMenuBelow(QMenu* menu, QWidget* button)
 {
@@ -660,6 +652,58 @@ void TfrmMain::btnOpenClick()
     DesktopShell().OpenFolder(settings.ReadString(keys::kSettings, keys::kOutPutDir, DefaultOutputFolder()));
 }
 
+std::string TfrmMain::ChooseFolder()
+{
+    if (m_FolderChooser)
+        return m_FolderChooser();
+    if (fmDirectory == nullptr)
+        fmDirectory = new TfmDirectory(this);
+    return fmDirectory->Execute();
+}
+
+void TfrmMain::btnBrowsClick()
+{
+    if (GlobalObject == nullptr)
+        return;
+    const std::string chosen = ChooseFolder();
+    TIniFile settings(GlobalObject->SettingsFile());
+    const std::string shown =
+        ApplyChosenFolder(settings, keys::kOutPutDir, FileNameBytes(edDirectory->text()), chosen, MessageService());
+    edDirectory->setText(FileNameText(shown));
+}
+
+void TfrmMain::menubtnPreferenceClick()
+{
+    if (GlobalObject == nullptr)
+        return;
+    if (frmPreference == nullptr) {
+        frmPreference = new TfrmPreference(GlobalObject->SettingsFile(), this);
+        // One chooser for both callers.
+        frmPreference->SetFolderChooser([this] { return ChooseFolder(); });
+    }
+    frmPreference->Execute();
+}
+
+void TfrmMain::btnOptionsClick()
+{
+    // The dialog's list starts from the states this list has now.
+    m_FormatPicker->SaveCategoryStates();
+    OpenSettings();
+}
+
+void TfrmMain::OpenSettings()
+{
+    if (GlobalObject == nullptr || m_Running)
+        return;
+    if (frmSettings == nullptr) {
+        frmSettings = new TfrmSettings([] { return GlobalObject ? GlobalObject->SettingsFile() : std::string(); },
+                                       [] { return GlobalObject ? GlobalObject->CatalogFile() : std::string(); },
+                                       this);
+        connect(frmSettings, &TfrmSettings::Stored, this, [this] { m_FormatPicker->FillProfileList(); });
+    }
+    frmSettings->exec();
+}
+
 void TfrmMain::btnStartClick()
 {
     if (m_Running || m_AddBatch || GlobalObject == nullptr)
@@ -757,6 +801,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    m_FormatPicker->SaveCategoryStates();
     m_AddBatch.reset();
     // A run stops cleanly: its output keeps what was written.
     if (frmProgress->isVisible())

@@ -29,7 +29,11 @@ namespace tarnwick {
 
 class TGlobalObject;
 class TFileListView;
+class TFormatPicker;
 class TfrmProgress;
+class TfrmPreference;
+class TfmDirectory;
+class TfrmSettings;
 
 // The main window: fixed size, no system frame, its own title bar; the file
 // list, the preview area, the output format and folder, and the commands.
@@ -50,6 +54,11 @@ public:
     bool Adding() const { return m_AddBatch != nullptr; }
     // Chooses the files for Add in place of the open dialog (tests, scripting).
     void SetFileChooser(std::function<std::vector<std::string>()> chooser) { m_FileChooser = std::move(chooser); }
+    // Chooses the folder for Browse (here and in the preferences) in place of
+    // the folder chooser; an empty answer is a cancelled choice.
+    void SetFolderChooser(std::function<std::string()> chooser) { m_FolderChooser = std::move(chooser); }
+    // Made on the first "Preference" and kept.
+    TfrmPreference* PreferenceWindow() const { return frmPreference; }
     bool Running() const { return m_Running; }
     TfrmProgress* ProgressWindow() const { return frmProgress; }
     // The output file of the last Start.
@@ -83,7 +92,13 @@ private:
     void btnUpClick();
     void btnDownClick();
     void btnStartClick();
+    void OpenSettings();
+    void btnOptionsClick();
     void btnOpenClick();
+    void btnBrowsClick();
+    void menubtnPreferenceClick();
+    // The shared folder chooser's answer; empty when cancelled.
+    std::string ChooseFolder();
     void ShowMenuBelow(QMenu* menu, QWidget* button);
     void lvFIlesContextMenu(const QPoint& globalPos);
     void UpdateCommands();
@@ -162,6 +177,7 @@ private:
     QToolButton* imgbtnMute = nullptr;
     QSlider* trcVolume = nullptr;
 
+    TFormatPicker* m_FormatPicker = nullptr;
     QLineEdit* edt1 = nullptr;
     QToolButton* imgbtn1 = nullptr;
     QPushButton* btnOptions = nullptr;
@@ -177,6 +193,9 @@ private:
 
     QPlainTextEdit* mmoLog = nullptr;
     TfrmProgress* frmProgress = nullptr;
+    TfrmSettings* frmSettings = nullptr; // made on first use and kept
+    TfrmPreference* frmPreference = nullptr;
+    TfmDirectory* fmDirectory = nullptr;
 
     TGlobalObject* m_Global = nullptr; // the application object this window made
     bool m_Shown = false;
@@ -185,6 +204,7 @@ private:
     TWindowDrag m_TitleDrag;
 
     std::function<std::vector<std::string>()> m_FileChooser;
+    std::function<std::string()> m_FolderChooser;
     QString m_AddFolder; // where the open dialog starts: the folder of the last Add
     std::unique_ptr<TProbeBatch> m_AddBatch;
     int m_AddDone = 0;

@@ -7,6 +7,8 @@
 #include "engine/PreviewWindow.h"
 
 #include <pthread.h>
+#include <algorithm>
+#include <cerrno>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,7 +19,10 @@ namespace tarnwick {
 namespace {
 
 // Linux threads cannot be given a priority from outside portably; the worker
-// sets its own nice value (or the idle policy) when it starts.
+// lowers its own nice value (or takes the idle policy) when it starts. Lower
+// and lowest are counted from what the worker inherited, so that a program
+// started under nice still ranks them below normal; raising needs privileges,
+// so normal and above keep the inherited value.
 void ApplyThreadPriority(TThreadPriority priority)
 {
     if (priority == tpIdle) {
@@ -25,9 +30,15 @@ void ApplyThreadPriority(TThreadPriority priority)
         pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
         return;
     }
-    static const int kNiceness[] = {19, 15, 10, 0, 0, 0, 0}; // raising needs privileges: normal and above stay 0
+    static const int kNicenessAdded[] = {19, 10, 5, 0, 0, 0, 0};
+    if (kNicenessAdded[priority] == 0)
+        return;
     const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-    setpriority(PRIO_PROCESS, thread, kNiceness[priority]);
+    errno = 0;
+    const int inherited = getpriority(PRIO_PROCESS, thread);
+    if (errno != 0)
+        return;
+    setpriority(PRIO_PROCESS, thread, std::min(19, inherited + kNicenessAdded[priority]));
 }
 
 } // namespace

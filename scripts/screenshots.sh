@@ -21,6 +21,33 @@ shot_main_window()
     screenshot "$shots/main-window.png" "$MAIN" || x11_fail "no screenshot of the main window"
 }
 
+# The profile picker open above the format field, one category expanded.
+shot_picker()
+{
+    click_at "$MAIN" 647 481                  # imgbtn1
+    sleep 0.5
+    click_at "$MAIN" 134 $((468 - 422 + 30))  # the marker of the second category
+    sleep 0.3
+    move_pointer 300 $((468 - 422 + 70))
+    sleep 0.5
+    screenshot "$shots/picker.png" "$MAIN" || x11_fail "no screenshot of the picker"
+    key Escape
+    settle
+}
+
+# The output settings dialog of the chosen profile, left with Cancel.
+shot_settings()
+{
+    local dialog
+    click_at "$MAIN" 714 481                  # btnOptions
+    dialog=$(wait_for_window '^Settings$' 15)
+    settle
+    screenshot "$shots/settings.png" "$dialog" || x11_fail "no screenshot of the settings dialog"
+    key Escape
+    wait_for_window_gone "$dialog" 10
+    settle
+}
+
 # Three clips added through the open dialog, the second unticked by a click on its box.
 shot_file_list()
 {
@@ -56,6 +83,8 @@ mkdir -p "$shots"
 
 open_program
 shot_main_window
+shot_picker
+shot_settings
 shot_file_list
 shot_progress
 close_program

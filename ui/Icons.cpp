@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -379,6 +380,376 @@ QPixmap EmptyListPicture(const QSize& size)
     painter.drawText(QRectF(24, 238, 431, 40), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                      QCoreApplication::translate("EmptyList", "Video and audio files"));
     return pixmap;
+}
+
+namespace {
+
+// Picker glyphs sit on the list's light grey, so they use darker inks.
+const QColor kSteel(0x5b, 0x6b, 0x86);
+const QColor kCharcoal(0x2b, 0x2f, 0x36);
+const QColor kSilver(0xc9, 0xd1, 0xdc);
+const QColor kPale(0xf4, 0xf6, 0xf9);
+
+void Body(QPainter& painter, const QRectF& rect, qreal radius, const QBrush& fill, const QColor& edge)
+{
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(rect, radius, radius);
+}
+
+void Glass(QPainter& painter, const QRectF& rect, qreal radius = 0.8)
+{
+    QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
+    fill.setColorAt(0, QColor(0x9c, 0xcb, 0xf7));
+    fill.setColorAt(1, QColor(0x3a, 0x7b, 0xd5));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(rect, radius, radius);
+}
+
+void Dot(QPainter& painter, QPointF centre, qreal radius, const QColor& colour)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(centre, radius, radius);
+}
+
+void Letters(QPainter& painter, const QRectF& rect, const QString& text, int pixelSize, const QColor& colour)
+{
+    QFont font = painter.font();
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    // Smaller until the text fits: font widths differ between systems.
+    for (font.setPixelSize(pixelSize); pixelSize > 4; font.setPixelSize(--pixelSize))
+        if (QFontMetricsF(font).horizontalAdvance(text) <= rect.width() - 1)
+            break;
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(rect, Qt::AlignCenter, text);
+}
+
+void Cross(QPainter& painter, QPointF centre, qreal arm, const QColor& colour)
+{
+    painter.setPen(QPen(colour, 1.1, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));
+    painter.drawLine(centre - QPointF(0, arm), centre + QPointF(0, arm));
+}
+
+void Player(QPainter& painter, const QBrush& body, const QColor& edge)
+{
+    Body(painter, {5, 1.5, 10, 17}, 2.2, body, edge);
+}
+
+void Disc(QPainter& painter, const QString& label, const QColor& colour)
+{
+    QConicalGradient shine(QPointF(10, 9), 45);
+    shine.setColorAt(0, QColor(0xdf, 0xe6, 0xee));
+    shine.setColorAt(0.2, QColor(0xb3, 0xe5, 0xfc));
+    shine.setColorAt(0.4, QColor(0xf8, 0xbb, 0xd0));
+    shine.setColorAt(0.6, QColor(0xff, 0xf3, 0xb0));
+    shine.setColorAt(0.8, QColor(0xc8, 0xe6, 0xc9));
+    shine.setColorAt(1, QColor(0xdf, 0xe6, 0xee));
+    painter.setPen(QPen(kSteel, 0.8));
+    painter.setBrush(shine);
+    painter.drawEllipse(QPointF(10, 9), 8.4, 8.4);
+    painter.setBrush(kPale);
+    painter.drawEllipse(QPointF(10, 9), 2, 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(0.5, 12.5, 19, 7), 1.5, 1.5);
+    Letters(painter, {0.5, 12.5, 19, 7}, label, 7, Qt::white);
+}
+
+void PaintCategory(QPainter& painter, int category)
+{
+    switch (category) {
+    case 0: // Apple iPod: screen over a click wheel
+        Player(painter, kPale, kSteel);
+        Glass(painter, {6.8, 3.2, 6.4, 5.3});
+        painter.setPen(QPen(QColor(0x9a, 0xa5, 0xb5), 0.8));
+        painter.setBrush(kSilver);
+        painter.drawEllipse(QPointF(10, 13.6), 3.2, 3.2);
+        Dot(painter, {10, 13.6}, 1.1, kPale);
+        break;
+    case 1: // Apple iPhone
+        Body(painter, {5.5, 1, 9, 18}, 2.2, kCharcoal, kCharcoal);
+        Glass(painter, {6.6, 3, 6.8, 12});
+        Dot(painter, {10, 17}, 0.9, QColor(0x8a, 0x93, 0xa0));
+        break;
+    case 2: // Apple TV: a screen on a stand
+        Body(painter, {1.5, 2.5, 17, 11.5}, 1.5, kCharcoal, kCharcoal);
+        Glass(painter, {2.8, 3.8, 14.4, 8.9}, 0.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kSteel);
+        painter.drawPolygon(Polygon({{8.5, 14}, {11.5, 14}, {12.5, 16.5}, {7.5, 16.5}}));
+        painter.drawRoundedRect(QRectF(5.5, 16.3, 9, 1.8), 0.9, 0.9);
+        break;
+    case 3: // GPhone: a green screen
+        Body(painter, {5, 1, 10, 18}, 2, QColor(0x3c, 0x40, 0x46), QColor(0x3c, 0x40, 0x46));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x8b, 0xc3, 0x4a));
+        painter.drawRoundedRect(QRectF(6.2, 2.8, 7.6, 11), 0.6, 0.6);
+        for (const qreal x : {7.5, 10.0, 12.5})
+            Dot(painter, {x, 16.4}, 0.7, kSilver);
+        break;
+    case 4: // Sony PSP: a wide handheld
+        Body(painter, {0.8, 5.5, 18.4, 9}, 4.5, kCharcoal, kCharcoal);
+        Glass(painter, {5.3, 7, 9.4, 6}, 0.4);
+        Cross(painter, {3.1, 10}, 1.3, kSilver);
+        for (const QPointF& button : {QPointF(16.8, 8.8), QPointF(15.6, 10), QPointF(18, 10), QPointF(16.8, 11.2)})
+            Dot(painter, button, 0.55, kSilver);
+        break;
+    case 5: { // Sony PS3: a game pad
+        QPainterPath pad;
+        pad.addRoundedRect(QRectF(2.5, 5, 15, 7.5), 3.5, 3.5);
+        pad.addEllipse(QPointF(5, 12.3), 2.8, 3.8);
+        pad.addEllipse(QPointF(15, 12.3), 2.8, 3.8);
+        pad.setFillRule(Qt::WindingFill);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kCharcoal);
+        painter.drawPath(pad.simplified());
+        Cross(painter, {5.4, 8.6}, 1.4, kSilver);
+        Dot(painter, {14.6, 7.3}, 0.75, QColor(0x4c, 0xaf, 0x50));
+        Dot(painter, {16, 8.6}, 0.75, QColor(0xef, 0x53, 0x50));
+        Dot(painter, {13.2, 8.6}, 0.75, QColor(0xec, 0x6f, 0xb5));
+        Dot(painter, {14.6, 9.9}, 0.75, QColor(0x42, 0xa5, 0xf5));
+        Dot(painter, {8.3, 11.2}, 1, QColor(0x6b, 0x72, 0x7d));
+        Dot(painter, {11.7, 11.2}, 1, QColor(0x6b, 0x72, 0x7d));
+        break;
+    }
+    case 6: // Microsoft Zune: brown, a square pad
+        Player(painter, QColor(0x6d, 0x4c, 0x35), QColor(0x54, 0x3a, 0x28));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xf2, 0x8c, 0x28));
+        painter.drawRoundedRect(QRectF(6.4, 3, 7.2, 7), 0.6, 0.6);
+        painter.setPen(QPen(QColor(0xe3, 0xcf, 0xb8), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(7.5, 12, 5, 5), 1.6, 1.6);
+        break;
+    case 7: // Sony Walkman: the W
+        Player(painter, kCharcoal, kCharcoal);
+        Glass(painter, {6.3, 3, 7.4, 6.2});
+        painter.setPen(Stroke(QColor(0xff, 0x8f, 0x00), 1.3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(Polygon({{6.9, 11.3}, {8.3, 15.7}, {10, 12.6}, {11.7, 15.7}, {13.1, 11.3}}));
+        break;
+    case 8: // Archos: a tablet
+        Body(painter, {1, 3.5, 18, 13}, 1.8, kCharcoal, kCharcoal);
+        Glass(painter, {2.8, 5, 13.8, 10}, 0.4);
+        Dot(painter, {17.9, 10}, 0.6, kSilver);
+        break;
+    case 9: // Creative Zen: silver, a row of keys
+        Body(painter, {4.5, 1.5, 11, 17}, 2, kSilver, kSteel);
+        Glass(painter, {6, 3, 8, 7.5});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kSteel);
+        for (const qreal x : {6.2, 9.0, 11.8})
+            painter.drawRoundedRect(QRectF(x, 12.2, 2, 2), 0.5, 0.5);
+        painter.drawRoundedRect(QRectF(6.2, 15.3, 7.6, 1.4), 0.7, 0.7);
+        break;
+    case 10: // iRiver: a red round key
+        Player(painter, kPale, kSteel);
+        Glass(painter, {6.5, 3, 7, 7.5});
+        Dot(painter, {10, 14.4}, 2.4, QColor(0xe5, 0x39, 0x35));
+        Dot(painter, {10, 14.4}, 0.9, kPale);
+        break;
+    case 11: // Sandisk Sansa: red, a wheel
+        Body(painter, {5.5, 1.5, 9, 17}, 2, QColor(0xc6, 0x28, 0x28), QColor(0x8e, 0x15, 0x15));
+        Glass(painter, {6.7, 3, 6.6, 6.5});
+        painter.setPen(QPen(QColor(0xff, 0xd6, 0xd6), 0.9));
+        painter.setBrush(QColor(0x8e, 0x15, 0x15));
+        painter.drawEllipse(QPointF(10, 13.8), 2.8, 2.8);
+        Dot(painter, {10, 13.8}, 0.9, QColor(0xff, 0xd6, 0xd6));
+        break;
+    case 12: { // Microsoft xbox 360: a green ball with an X
+        QRadialGradient ball(QPointF(8, 7), 11);
+        ball.setColorAt(0, QColor(0x9c, 0xd8, 0x5c));
+        ball.setColorAt(1, QColor(0x2e, 0x7d, 0x32));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ball);
+        painter.drawEllipse(QPointF(10, 10), 8.5, 8.5);
+        Line(painter, Qt::white, 2.2, {6.6, 6.6}, {13.4, 13.4});
+        Line(painter, Qt::white, 2.2, {13.4, 6.6}, {6.6, 13.4});
+        break;
+    }
+    case 13: // Nintendo Wii: the remote
+        Body(painter, {6.8, 1, 6.4, 18}, 2.6, kPale, kSteel);
+        Cross(painter, {10, 4.4}, 1.5, kSteel);
+        Dot(painter, {10, 8.6}, 1.3, kSteel);
+        Dot(painter, {10, 12.4}, 0.7, QColor(0x9a, 0xa5, 0xb5));
+        Dot(painter, {10, 14.4}, 0.7, QColor(0x9a, 0xa5, 0xb5));
+        Line(painter, QColor(0x29, 0xb6, 0xf6), 0.9, {8.8, 17}, {11.2, 17});
+        break;
+    case 14: // Mobile Phone: a keypad
+        Body(painter, {5.5, 1, 9, 18}, 2, QColor(0x45, 0x5a, 0x64), QColor(0x37, 0x47, 0x4f));
+        Glass(painter, {6.7, 2.5, 6.6, 5.5}, 0.4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kSilver);
+        for (const qreal y : {9.6, 12.1, 14.6})
+            for (const qreal x : {7.35, 9.35, 11.35})
+                painter.drawRoundedRect(QRectF(x, y, 1.3, 1.3), 0.3, 0.3);
+        break;
+    case 15: // BlackBerry: a full keyboard
+        Body(painter, {4, 1, 12, 18}, 2.5, QColor(0x1f, 0x23, 0x27), QColor(0x1f, 0x23, 0x27));
+        Glass(painter, {5.5, 2.5, 9, 6.5}, 0.4);
+        for (const qreal y : {11.0, 13.2, 15.4})
+            for (const qreal x : {6.4, 8.8, 11.2, 13.6})
+                Dot(painter, {x, y}, 0.75, kSilver);
+        break;
+    case 16: // Nokia: a blue phone
+        Body(painter, {5.5, 1, 9, 18}, 3, QColor(0x15, 0x65, 0xc0), QColor(0x0d, 0x47, 0xa1));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xd7, 0xec, 0xff));
+        painter.drawRoundedRect(QRectF(6.8, 3, 6.4, 5.8), 0.5, 0.5);
+        painter.setBrush(QColor(0x90, 0xca, 0xf9));
+        painter.drawEllipse(QPointF(10, 11.1), 2, 1.2);
+        for (const qreal y : {13.6, 15.8})
+            for (const qreal x : {7.6, 10.0, 12.4})
+                Dot(painter, {x, y}, 0.65, QColor(0xbb, 0xde, 0xfb));
+        break;
+    case 17: { // Windows Mobile: a handheld with the four-colour flag
+        Body(painter, {4, 1, 12, 18}, 2, QColor(0x37, 0x47, 0x4f), QColor(0x26, 0x32, 0x38));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(5.5, 2.5, 9, 11.5));
+        const QColor flag[] = {QColor(0xf2, 0x50, 0x22), QColor(0x7f, 0xba, 0x00), QColor(0x00, 0xa4, 0xef),
+                               QColor(0xff, 0xb9, 0x00)};
+        for (int square = 0; square < 4; ++square) {
+            painter.setBrush(flag[square]);
+            painter.drawRect(QRectF(6.6 + (square % 2) * 3.6, 4.65 + (square / 2) * 3.6, 3.2, 3.2));
+        }
+        Dot(painter, {10, 16.4}, 1, kSilver);
+        break;
+    }
+    case 18: { // Quick Time: the Q
+        QLinearGradient ball(QPointF(10, 1.5), QPointF(10, 18.5));
+        ball.setColorAt(0, QColor(0x64, 0xb5, 0xf6));
+        ball.setColorAt(1, QColor(0x15, 0x65, 0xc0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ball);
+        painter.drawEllipse(QPointF(10, 10), 8.5, 8.5);
+        Letters(painter, {1.5, 1, 17, 17}, QStringLiteral("Q"), 13, Qt::white);
+        break;
+    }
+    case 19: { // Flash Video: a white f on red
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xd3, 0x2f, 0x2f));
+        painter.drawRoundedRect(QRectF(1.5, 1.5, 17, 17), 3.5, 3.5);
+        QPainterPath f;
+        f.moveTo(13.8, 5.2);
+        f.cubicTo(11.2, 3.6, 9.7, 4.8, 9.3, 7.8);
+        f.lineTo(8.3, 14.6);
+        f.cubicTo(8, 16.4, 6.8, 16.6, 5.6, 15.9);
+        painter.setPen(Stroke(Qt::white, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(f);
+        Line(painter, Qt::white, 1.8, {6.4, 9.6}, {12.2, 9.6});
+        break;
+    }
+    case 20: { // Toshiba Gigabeat: brushed metal, a ring
+        QLinearGradient metal(QPointF(4.5, 0), QPointF(15.5, 0));
+        metal.setColorAt(0, QColor(0xee, 0xf1, 0xf5));
+        metal.setColorAt(1, QColor(0xb0, 0xba, 0xc6));
+        Body(painter, {4.5, 1.5, 11, 17}, 2, metal, kSteel);
+        Glass(painter, {6, 3, 8, 8});
+        painter.setPen(QPen(kSteel, 1.1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(10, 14.6), 2.3, 2.3);
+        break;
+    }
+    case 21: // HD Video
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x26, 0x32, 0x38));
+        painter.drawRoundedRect(QRectF(0.5, 4, 19, 12), 2.5, 2.5);
+        Letters(painter, {0.5, 4, 19, 12}, QStringLiteral("HD"), 10, Qt::white);
+        break;
+    case 22: Disc(painter, QStringLiteral("DVD"), QColor(0x51, 0x2d, 0xa8)); break;
+    case 23: Disc(painter, QStringLiteral("SVCD"), QColor(0x00, 0x79, 0x6b)); break;
+    case 24: Disc(painter, QStringLiteral("VCD"), QColor(0xe6, 0x51, 0x00)); break;
+    case 25: { // Matroska: the nesting doll
+        QPainterPath doll;
+        doll.addEllipse(QPointF(10, 12.8), 6, 6.2);
+        doll.addEllipse(QPointF(10, 5.8), 4.2, 4.4);
+        doll.setFillRule(Qt::WindingFill);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xc6, 0x28, 0x28));
+        painter.drawPath(doll.simplified());
+        painter.setBrush(QColor(0xff, 0xe0, 0xc2));
+        painter.drawEllipse(QPointF(10, 6.2), 2.5, 2.3);
+        painter.setBrush(QColor(0xff, 0xd5, 0x4f));
+        painter.drawEllipse(QPointF(10, 13.6), 3.3, 3.8);
+        Dot(painter, {10, 13.6}, 1.2, QColor(0xc6, 0x28, 0x28));
+        break;
+    }
+    case 26: // General video: a film strip with a play mark
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kCharcoal);
+        painter.drawRoundedRect(QRectF(1.5, 2.5, 17, 15), 1.5, 1.5);
+        painter.setBrush(kPale);
+        for (const qreal x : {3.2, 6.2, 9.2, 12.2, 15.2}) {
+            painter.drawRect(QRectF(x, 3.6, 1.6, 1.5));
+            painter.drawRect(QRectF(x, 14.9, 1.6, 1.5));
+        }
+        Glass(painter, {3, 6.3, 14, 7.4}, 0.3);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(Polygon({{8.6, 7.8}, {8.6, 12.2}, {12.3, 10}}));
+        break;
+    case 27: { // General audio: two beamed notes
+        const QColor ink(0x1e, 0x5a, 0xa8);
+        Line(painter, ink, 1.4, {7.9, 4.8}, {7.9, 14.6});
+        Line(painter, ink, 1.4, {15.3, 3.2}, {15.3, 13});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawPolygon(Polygon({{7.2, 3.6}, {16, 2}, {16, 4.8}, {7.2, 6.4}}));
+        for (const QPointF& head : {QPointF(6, 14.8), QPointF(13.4, 13.2)}) {
+            painter.save();
+            painter.translate(head);
+            painter.rotate(-20);
+            painter.drawEllipse(QPointF(0, 0), 2.6, 1.9);
+            painter.restore();
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+template <typename TPaint>
+QIcon PaintedAtTwoSizes(const QSize& size, TPaint paint)
+{
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(size * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        paint(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+QIcon CategoryIcon(int category)
+{
+    if (category < 0 || category >= 28)
+        return {};
+    return PaintedAtTwoSizes(QSize(20, 20), [category](QPainter& painter) { PaintCategory(painter, category); });
+}
+
+QIcon CategoryMarker(bool expanded)
+{
+    return PaintedAtTwoSizes(QSize(16, 18), [expanded](QPainter& painter) {
+        const QColor ink(0x4a, 0x5a, 0x78);
+        FillRounded(painter,
+                    expanded ? Polygon({{4.2, 7}, {11.8, 7}, {8, 11.8}}) : Polygon({{6.2, 5.2}, {10.8, 9}, {6.2, 12.8}}),
+                    ink, 1.2);
+    });
 }
 
 } // namespace tarnwick

@@ -18,4 +18,10 @@ QIcon ProjectIcon(TIconId id);
 // transparent background except the drawing.
 QPixmap EmptyListPicture(const QSize& size);
 
+// The profile picker's pictures, for its light list background: a 20 x 20
+// glyph per profile category (0..27; an empty icon outside), and the 16 x 18
+// marker of a collapsed or expanded category row.
+QIcon CategoryIcon(int category);
+QIcon CategoryMarker(bool expanded);
+
 } // namespace tarnwick

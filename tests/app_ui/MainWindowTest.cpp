@@ -2,6 +2,7 @@
 
 #include "app/GlobalUnit.h"
 #include "app/WinMain.h"
+#include "catalogue/FormatPicker.h"
 #include "catalogue/IniFile.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace tarnwick::test {
 namespace {
@@ -124,6 +126,30 @@ TEST_F(MainWindowTest, CloseAnsweredYesClosesAndFreesTheApplicationObject)
     EXPECT_EQ(Messages.Shown.size(), 1u);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(GlobalObject, nullptr);
+}
+
+TEST_F(MainWindowTest, OutputFormatPickerKeepsCategoryStatesOnlyOnExit)
+{
+    TfrmMain window;
+    window.show();
+    EXPECT_EQ(Control<QLineEdit>(window, "edt1")->text().toStdString(), "iPod Video H.264 (*.mp4)");
+    auto* picker = window.findChild<TFormatPicker*>();
+    ASSERT_NE(picker, nullptr);
+    Control<QToolButton>(window, "imgbtn1")->click();
+    ASSERT_TRUE(picker->IsOpen());
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Right}) { // the last category, expanded
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(picker->List(), &press);
+    }
+    ASSERT_FALSE(picker->Model().Rows()[27].Collapsed);
+
+    Messages.Answer = TMsgResult::No;
+    window.close();
+    EXPECT_FALSE(TIniFile(SettingsFile()).ValueExists("lstformat", "27"));
+    Messages.Answer = TMsgResult::Yes;
+    window.close();
+    EXPECT_EQ(TIniFile(SettingsFile()).ReadString("lstformat", "27", ""), "0");
+    EXPECT_EQ(TIniFile(SettingsFile()).ReadString("lstformat", "0", ""), "1");
 }
 
 } // namespace

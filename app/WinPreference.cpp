@@ -1,0 +1,280 @@
+#include "app/WinPreference.h"
+
+#include "app/DesktopShell.h"
+#include "app/MessageService.h"
+#include "app/WinDirectory.h"
+#include "ui/Icons.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QVBoxLayout>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 390;
+
+QString FileNameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+std::string FileNameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+template <typename T>
+T* Named(T* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+// A slider of the skin: a styled groove makes Qt leave out the tick marks,
+// so they are drawn here, in the slider's text colour.
+class TTickedSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QSlider::paintEvent(event);
+        if (tickPosition() == NoTicks || tickInterval() <= 0 || maximum() <= minimum())
+            return;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        QPainter painter(this);
+        painter.setPen(option.palette.color(QPalette::WindowText));
+        const int span = groove.width() - handle.width();
+        for (int value = minimum(); value <= maximum(); value += tickInterval()) {
+            const int x = groove.left() + handle.width() / 2 +
+                          QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+            painter.drawLine(x, height() - 5, x, height() - 2);
+        }
+    }
+};
+
+QLabel* Caption(const char* text, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setProperty("role", QStringLiteral("caption"));
+    return label;
+}
+
+} // namespace
+
+TfrmPreference::TfrmPreference(const std::string& settingsFile, QWidget* parent)
+    : QDialog(parent), m_Values(settingsFile)
+{
+    setObjectName(QStringLiteral("frmPreference"));
+    setWindowTitle(QStringLiteral("Preference"));
+    setModal(true);
+    setFixedSize(kWidth, kHeight);
+    CreateControls();
+}
+
+void TfrmPreference::CreateControls()
+{
+    grpSnapshot = Named(new QGroupBox(QStringLiteral("Snapshot"), this), "grpSnapshot");
+    edtSnapDirectory = Named(new QLineEdit(grpSnapshot), "edtSnapDirectory");
+    edtSnapDirectory->setReadOnly(true);
+    btnBrows = Named(new QPushButton(ProjectIcon(TIconId::Browse), QStringLiteral("&Brows"), grpSnapshot), "btnBrows");
+    btnOpen = Named(new QPushButton(ProjectIcon(TIconId::OpenFolder), QStringLiteral("&Open"), grpSnapshot), "btnOpen");
+    ckSmallSize = Named(new QCheckBox(QStringLiteral("Small Size"), grpSnapshot), "ckSmallSize");
+    ckFullSize = Named(new QCheckBox(QStringLiteral("Full Size"), grpSnapshot), "ckFullSize");
+    ckBmp = Named(new QCheckBox(QStringLiteral("BMP"), grpSnapshot), "ckBmp");
+    ckJpg = Named(new QCheckBox(QStringLiteral("JPG"), grpSnapshot), "ckJpg");
+    spedCmp = Named(new QSpinBox(grpSnapshot), "spedCmp");
+    spedCmp->setRange(1, 100);
+    spedCmp->setToolTip(QStringLiteral("Higher values give better pictures and larger files (1 to 100)."));
+    // The arrows and the slider change it; the number is not typed.
+    if (auto* editor = spedCmp->findChild<QLineEdit*>())
+        editor->setReadOnly(true);
+    trcCmp = Named(new TTickedSlider(Qt::Horizontal, grpSnapshot), "trcCmp");
+    trcCmp->setMinimumHeight(26);
+    trcCmp->setRange(1, 100);
+    trcCmp->setTickInterval(10);
+    trcCmp->setTickPosition(QSlider::TicksBelow);
+    lblCmpNote = Named(new QLabel(QStringLiteral("(The higher the value, the better the image quality.)"), grpSnapshot),
+                       "lblCmpNote");
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(6);
+    folderRow->addWidget(edtSnapDirectory, 1);
+    folderRow->addWidget(btnBrows);
+    folderRow->addWidget(btnOpen);
+    auto* folder = new QVBoxLayout;
+    folder->setSpacing(4);
+    folder->addWidget(Caption("Snapshot folder:", grpSnapshot));
+    folder->addLayout(folderRow);
+
+    auto* snapshot = new QGridLayout(grpSnapshot);
+    snapshot->setContentsMargins(14, 20, 14, 14);
+    snapshot->setHorizontalSpacing(10);
+    snapshot->setVerticalSpacing(15);
+    snapshot->addLayout(folder, 1, 0, 1, 4);
+    snapshot->addWidget(Caption("Snapshot size:", grpSnapshot), 2, 0);
+    snapshot->addWidget(ckSmallSize, 2, 1);
+    snapshot->addWidget(ckFullSize, 2, 2);
+    snapshot->addWidget(Caption("Snapshot format:", grpSnapshot), 3, 0);
+    snapshot->addWidget(ckBmp, 3, 1);
+    snapshot->addWidget(ckJpg, 3, 2);
+    snapshot->addWidget(Caption("Jpg Compression Quality:", grpSnapshot), 4, 0);
+    snapshot->addWidget(spedCmp, 4, 1);
+    snapshot->addWidget(trcCmp, 4, 2, 1, 2);
+    snapshot->addWidget(lblCmpNote, 5, 0, 1, 4);
+    snapshot->setColumnStretch(3, 1);
+
+    rgPriority = Named(new QGroupBox(QStringLiteral("Work priority"), this), "rgPriority");
+    m_PriorityButtons = new QButtonGroup(rgPriority);
+    auto* priorities = new QHBoxLayout(rgPriority);
+    priorities->setContentsMargins(14, 20, 14, 14);
+    int id = 0;
+    for (const char* item : {"Idle", "Normal", "Lower", "Lowest"}) {
+        auto* radio = new QRadioButton(QString::fromLatin1(item), rgPriority);
+        radio->setObjectName(QStringLiteral("rbPriority%1").arg(id));
+        m_PriorityButtons->addButton(radio, id++);
+        priorities->addWidget(radio);
+    }
+
+    btnDefault = Named(new QPushButton(QStringLiteral("&Default"), this), "btnDefault");
+    btnOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "btnOk");
+    btnCancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
+    for (QPushButton* button : {btnBrows, btnOpen, btnDefault, btnCancel})
+        button->setAutoDefault(false);
+    btnOk->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnDefault);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 14);
+    layout->setSpacing(16);
+    layout->addWidget(grpSnapshot);
+    layout->addWidget(rgPriority);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    const std::pair<QCheckBox*, TPreferences::TBox> boxes[] = {
+        {ckSmallSize, TPreferences::bxSmallSize},
+        {ckFullSize, TPreferences::bxFullSize},
+        {ckBmp, TPreferences::bxBmp},
+        {ckJpg, TPreferences::bxJpg},
+    };
+    for (const auto& [box, which] : boxes)
+        connect(box, &QCheckBox::clicked, this, [this, which](bool checked) { CheckBoxClick(which, checked); });
+    connect(spedCmp, &QSpinBox::valueChanged, this, &TfrmPreference::QualityChange);
+    connect(trcCmp, &QSlider::valueChanged, this, &TfrmPreference::QualityChange);
+    connect(m_PriorityButtons, &QButtonGroup::idClicked, this, [this](int index) { m_Values.SetPriority(index); });
+    connect(btnBrows, &QPushButton::clicked, this, &TfrmPreference::btnBrowsClick);
+    connect(btnOpen, &QPushButton::clicked, this, &TfrmPreference::btnOpenClick);
+    connect(btnDefault, &QPushButton::clicked, this, &TfrmPreference::btnDefaultClick);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmPreference::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmPreference::Execute() { return exec() == QDialog::Accepted; }
+
+void TfrmPreference::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmPreference::FormShow()
+{
+    m_Values.Load();
+    ShowValues();
+    btnOk->setFocus();
+}
+
+void TfrmPreference::ShowValues()
+{
+    ShowSnapFolder();
+    ckSmallSize->setChecked(m_Values.Checked(TPreferences::bxSmallSize));
+    ckFullSize->setChecked(m_Values.Checked(TPreferences::bxFullSize));
+    ckBmp->setChecked(m_Values.Checked(TPreferences::bxBmp));
+    ckJpg->setChecked(m_Values.Checked(TPreferences::bxJpg));
+    spedCmp->setValue(m_Values.Quality());
+    trcCmp->setValue(m_Values.Quality());
+    spedCmp->setEnabled(m_Values.QualityEnabled());
+    trcCmp->setEnabled(m_Values.QualityEnabled());
+    if (QAbstractButton* radio = m_PriorityButtons->button(m_Values.Priority()))
+        radio->setChecked(true);
+}
+
+void TfrmPreference::ShowSnapFolder()
+{
+    // A long folder shows its beginning; the hint holds all of it.
+    const QString folder = FileNameText(m_Values.SnapFolder());
+    edtSnapDirectory->setText(folder);
+    edtSnapDirectory->setCursorPosition(0);
+    edtSnapDirectory->setToolTip(folder);
+}
+
+void TfrmPreference::CheckBoxClick(TPreferences::TBox box, bool checked)
+{
+    m_Values.Click(box, checked);
+    ShowValues();
+}
+
+void TfrmPreference::QualityChange(int value)
+{
+    m_Values.SetQuality(value);
+    // Equal values send no signal, so the two settle at once.
+    spedCmp->setValue(m_Values.Quality());
+    trcCmp->setValue(m_Values.Quality());
+}
+
+void TfrmPreference::btnBrowsClick()
+{
+    std::string chosen;
+    if (m_FolderChooser) {
+        chosen = m_FolderChooser();
+    } else {
+        if (fmDirectory == nullptr)
+            fmDirectory = new TfmDirectory(this);
+        chosen = fmDirectory->Execute();
+    }
+    m_Values.SetSnapFolder(FileNameBytes(edtSnapDirectory->text()));
+    m_Values.BrowseSnapFolder(chosen, MessageService());
+    ShowSnapFolder();
+}
+
+void TfrmPreference::btnOpenClick()
+{
+    m_Values.SetSnapFolder(FileNameBytes(edtSnapDirectory->text()));
+    const std::string folder = m_Values.FolderToOpen();
+    if (!folder.empty())
+        DesktopShell().OpenFolder(folder);
+}
+
+void TfrmPreference::btnDefaultClick()
+{
+    m_Values.SetDefaults();
+    ShowValues();
+}
+
+void TfrmPreference::btnOkClick()
+{
+    m_Values.SetSnapFolder(FileNameBytes(edtSnapDirectory->text()));
+    m_Values.Save(MessageService());
+    accept();
+}
+
+} // namespace tarnwick
