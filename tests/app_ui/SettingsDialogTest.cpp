@@ -2,6 +2,8 @@
 
 #include "app/GlobalUnit.h"
 #include "catalogue/IniFile.h"
+#include "catalogue/FormatCatalogue.h"
+#include "catalogue/FormatListBox.h"
 #include "catalogue/FormatPicker.h"
 #include "catalogue/WinSettings.h"
 
@@ -148,6 +150,53 @@ std::map<std::string, std::string> StreamValues(const std::string& path, const c
 }
 
 class SettingsConversionTest : public TMainWindowTest {};
+
+// Expands or collapses a category as a click on its marker does.
+void ClickCategoryMarker(TFormatPicker& picker, int category)
+{
+    picker.Open();
+    auto* list = static_cast<TFormatListBox*>(picker.List());
+    int row = 0;
+    while (row < static_cast<int>(list->Rows().size()) && list->Rows()[static_cast<size_t>(row)].Text != CategoryCaption(category))
+        ++row;
+    ASSERT_LT(row, static_cast<int>(list->Rows().size()));
+    list->SetCurrentRow(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(8, list->RowRect(row).center().y()));
+    picker.Close();
+}
+
+TEST_F(SettingsConversionTest, CategoryStatesFollowTheDialogsOkButNotItsCancel)
+{
+    const auto expanded = [this](int category) {
+        return TIniFile(SettingsFile()).ReadString("lstformat", std::to_string(category), "1") == "0";
+    };
+    const auto inDialog = [this](const char* button) {
+        QTimer::singleShot(0, Window.get(), [this, button] {
+            auto* dialog = Window->findChild<TfrmSettings*>();
+            ASSERT_TRUE(WaitUntil([dialog] { return dialog != nullptr && dialog->isVisible(); }, 5000));
+            ClickCategoryMarker(dialog->Picker(), 2);
+            dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        Click("btnOptions");
+    };
+    TFormatPicker* mainPicker = Window->findChild<TFormatPicker*>();
+    ASSERT_NE(mainPicker, nullptr);
+    ClickCategoryMarker(*mainPicker, 1);
+
+    inDialog("btnCancel");
+    EXPECT_TRUE(expanded(1)) << "saved when the dialog opened";
+    EXPECT_FALSE(expanded(2)) << "the dialog's change is dropped";
+
+    inDialog("btnOk");
+    EXPECT_TRUE(expanded(1));
+    EXPECT_TRUE(expanded(2));
+    const auto& rows = mainPicker->Model().Rows();
+    const auto apple = std::find_if(rows.begin(), rows.end(), [](const TItemInfo& row) {
+        return row.IsCategory && row.Code == 2;
+    });
+    ASSERT_NE(apple, rows.end());
+    EXPECT_FALSE(apple->Collapsed) << "the main list shows the states the dialog stored";
+}
 
 TEST_F(SettingsConversionTest, TheNextStartConvertsWithWhatTheDialogStored)
 {
