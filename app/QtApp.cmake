@@ -18,6 +18,8 @@ add_library(tarnwick_app_ui STATIC
     QtMessageService.h
     TarnwickApplication.cpp
     TarnwickApplication.h
+    WinAbout.cpp
+    WinAbout.h
     WinCover.cpp
     WinCover.h
     WinDirectory.cpp

@@ -8,6 +8,7 @@
 #include "app/OutputOptions.h"
 #include "app/SettingsKeys.h"
 #include "app/TarnwickApplication.h"
+#include "app/WinAbout.h"
 #include "app/WinDirectory.h"
 #include "app/WinPreference.h"
 #include "app/WinProgress.h"
@@ -240,8 +241,11 @@ void TfrmMain::CreateMenus()
         if (GlobalObject)
             DesktopShell().OpenUrl(GlobalObject->ProductUrl() + "support/");
     });
-    actAbout = mnuHelp->addAction(QStringLiteral("&About"));
-    actAbout->setEnabled(false); // the About box comes with the player
+    actAbout = mnuHelp->addAction(QStringLiteral("&About"), this, [this] {
+        if (frmAbout == nullptr)
+            frmAbout = new TfrmAbout(this);
+        frmAbout->exec();
+    });
 
     connect(menubtnFile, &QPushButton::clicked, this, [this] { ShowMenuBelow(mnuFile, menubtnFile); });
     connect(menubtnEdit, &QPushButton::clicked, this, [this] { ShowMenuBelow(mnuEdit, menubtnEdit); });

@@ -34,6 +34,7 @@ class TfrmProgress;
 class TfrmPreference;
 class TfmDirectory;
 class TfrmSettings;
+class TfrmAbout;
 
 // The main window: fixed size, no system frame, its own title bar; the file
 // list, the preview area, the output format and folder, and the commands.
@@ -194,6 +195,7 @@ private:
     QPlainTextEdit* mmoLog = nullptr;
     TfrmProgress* frmProgress = nullptr;
     TfrmSettings* frmSettings = nullptr; // made on first use and kept
+    TfrmAbout* frmAbout = nullptr;       // made on first use and kept
     TfrmPreference* frmPreference = nullptr;
     TfmDirectory* fmDirectory = nullptr;
 

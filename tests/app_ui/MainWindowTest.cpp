@@ -5,11 +5,15 @@
 #include "catalogue/FormatPicker.h"
 #include "catalogue/IniFile.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace tarnwick::test {
@@ -150,6 +154,40 @@ TEST_F(MainWindowTest, OutputFormatPickerKeepsCategoryStatesOnlyOnExit)
     window.close();
     EXPECT_EQ(TIniFile(SettingsFile()).ReadString("lstformat", "27", ""), "0");
     EXPECT_EQ(TIniFile(SettingsFile()).ReadString("lstformat", "0", ""), "1");
+}
+
+} // namespace
+} // namespace tarnwick::test
+
+namespace tarnwick::test {
+namespace {
+
+TEST_F(MainWindowTest, AboutShowsTitleVersionAndOpensTheWebsite)
+{
+    TfrmMain window;
+    window.show();
+    QAction* about = nullptr;
+    for (QAction* action : window.findChild<QMenu*>(QStringLiteral("mnuHelp"))->actions())
+        if (action->text() == QStringLiteral("&About"))
+            about = action;
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(about->isEnabled());
+    std::string title, url;
+    QTimer::singleShot(0, &window, [&] {
+        auto* box = window.findChild<QDialog*>(QStringLiteral("frmAbout"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("About"));
+        EXPECT_EQ(box->size(), QSize(340, 187));
+        title = box->findChild<QLabel*>(QStringLiteral("lblTitle"))->text().toStdString();
+        auto* link = box->findChild<QLabel*>(QStringLiteral("lblUrl"));
+        url = link->text().toStdString();
+        emit link->linkActivated(QStringLiteral("https://tarnwick.example.org/"));
+        box->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    about->trigger();
+    EXPECT_EQ(title, "Tarnwick" + TGlobalObject::GetFileVersionText());
+    EXPECT_NE(url.find("https://tarnwick.example.org/"), std::string::npos);
+    EXPECT_EQ(Shell.OpenedUrls, std::vector<std::string>{"https://tarnwick.example.org/"});
 }
 
 } // namespace
