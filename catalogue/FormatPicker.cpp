@@ -50,6 +50,7 @@ TFormatPicker::TFormatPicker(TMode mode, QWidget* host, const QRect& edt1Geometr
     connect(imgbtn1, &QToolButton::clicked, this, &TFormatPicker::imgbtn1Click);
 
     lst1 = new TFormatListBox(host->window());
+    m_ListWidget = lst1.data();
     lst1->hide();
     connect(lst1, &TFormatListBox::RowPressed, this, &TFormatPicker::lst1MouseDown);
     connect(lst1, &TFormatListBox::RowDoubleClicked, this, &TFormatPicker::lst1DblClick);
@@ -100,7 +101,7 @@ void TFormatPicker::SetEnabled(bool enabled)
     imgbtn1->setEnabled(enabled);
 }
 
-bool TFormatPicker::IsOpen() const { return lst1 != nullptr && !lst1->isHidden(); }
+bool TFormatPicker::IsOpen() const { return !m_ListWidget.isNull() && !m_ListWidget->isHidden(); }
 
 int TFormatPicker::CurrentRow() const { return lst1->CurrentRow(); }
 
@@ -112,7 +113,7 @@ void TFormatPicker::Open()
 
 void TFormatPicker::Close()
 {
-    if (lst1 == nullptr || lst1->isHidden())
+    if (!IsOpen())
         return;
     if (lst1->hasFocus() && edt1->isEnabled())
         edt1->setFocus(Qt::PopupFocusReason);
@@ -359,7 +360,8 @@ bool TFormatPicker::edt1Key(int key, Qt::KeyboardModifiers modifiers, const QStr
 bool TFormatPicker::OwnsWidget(const QWidget* widget) const
 {
     return widget != nullptr &&
-           (widget == edt1 || widget == imgbtn1 || widget == lst1 || (lst1 != nullptr && lst1->isAncestorOf(widget)));
+           (widget == edt1 || widget == imgbtn1 || widget == m_ListWidget ||
+            (!m_ListWidget.isNull() && m_ListWidget->isAncestorOf(widget)));
 }
 
 void TFormatPicker::ApplicationEvents1Message(QObject* receiver, QEvent* event)
@@ -380,13 +382,12 @@ bool TFormatPicker::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == edt1 && edt1->isEnabled()) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-            edt1Click();
-            return true;
-        }
-        if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
-            edt1DblClick();
+        const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+        if (press && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (type == QEvent::MouseButtonPress)
+                edt1Click();
+            else
+                edt1DblClick();
             return true;
         }
         if (type == QEvent::KeyPress && !IsOpen()) {
@@ -394,7 +395,7 @@ bool TFormatPicker::eventFilter(QObject* watched, QEvent* event)
             return edt1Key(key->key(), key->modifiers(), key->text());
         }
     }
-    if (watched == lst1 && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
+    if (watched == m_ListWidget && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (type == QEvent::KeyPress)
             return lst1Key(key->key(), key->modifiers(), key->text());

@@ -93,6 +93,9 @@ private:
     QLineEdit* edt1 = nullptr;
     QToolButton* imgbtn1 = nullptr;
     QPointer<TFormatListBox> lst1;
+    // The same list as a widget: events reach the filter while the list is
+    // being destroyed, when it is no longer a list box.
+    QPointer<QWidget> m_ListWidget;
 };
 
 } // namespace tarnwick
