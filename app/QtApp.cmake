@@ -4,6 +4,8 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core)
 add_library(tarnwick_app_ui STATIC
     FileListView.cpp
     FileListView.h
+    MainPreview.cpp
+    MainPreview.h
     QtDesktopShell.cpp
     QtDesktopShell.h
     SnapshotFiles.cpp
@@ -34,7 +36,7 @@ add_library(tarnwick_app_ui STATIC
 )
 set_target_properties(tarnwick_app_ui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(tarnwick_app_ui PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tarnwick_app_ui PUBLIC tarnwick_app_core tarnwick_catalogue_ui tarnwick_ui Qt6::Widgets Qt6::Gui Qt6::Core)
+target_link_libraries(tarnwick_app_ui PUBLIC tarnwick_app_core tarnwick_catalogue_ui tarnwick_media_ui tarnwick_player_ui tarnwick_editing_ui tarnwick_ui Qt6::Widgets Qt6::Gui Qt6::Core)
 
 add_executable(tarnwick main.cpp)
 set_target_properties(tarnwick PROPERTIES AUTOMOC ON AUTORCC ON)

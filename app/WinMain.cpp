@@ -4,6 +4,7 @@
 #include "app/FileListView.h"
 #include "app/FolderRules.h"
 #include "app/GlobalUnit.h"
+#include "app/MainPreview.h"
 #include "app/MessageService.h"
 #include "app/OutputOptions.h"
 #include "app/SettingsKeys.h"
@@ -16,6 +17,7 @@
 #include "catalogue/FormatPicker.h"
 #include "catalogue/IniFile.h"
 #include "catalogue/WinSettings.h"
+#include "media/WinFileInfo.h"
 #include "engine/Bitmap24.h"
 #include "engine/FFmpegLoader.h"
 #include "ui/Icons.h"
@@ -73,17 +75,6 @@ QToolButton* CommandButton(const char* name, const char* caption, TIconId icon, 
     return button;
 }
 
-QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(ProjectIcon(icon));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 QPushButton* MenuButton(const char* name, const char* caption, QWidget* parent)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -112,6 +103,7 @@ TfrmMain::~TfrmMain()
     DetachEngine();
     CCAVC.Stop(true);
     // They show the queue and the engine, which go before the base class frees children.
+    delete m_Preview;
     delete frmProgress;
     delete lvFIles;
     if (GlobalObject != nullptr && GlobalObject == m_Global) {
@@ -135,14 +127,14 @@ void TfrmMain::CreateControls()
         UpdateCommands();
     });
 
-    CreatePreviewPanel();
-    CreateOutputRows();
-    CreateAddingIndicator();
-
     mmoLog = new QPlainTextEdit(this);
     mmoLog->setObjectName(QStringLiteral("mmoLog"));
     mmoLog->setReadOnly(true);
     mmoLog->hide();
+
+    CreatePreview();
+    CreateOutputRows();
+    CreateAddingIndicator();
 
     frmProgress = new TfrmProgress(CCAVC, LastPreviewFrame, this);
     UpdateCommands();
@@ -228,7 +220,7 @@ void TfrmMain::CreateMenus()
     actEditClear = mnuEdit->addAction(QStringLiteral("&Clear"), this, &TfrmMain::btnClearClick);
     actEditStart = mnuEdit->addAction(QStringLiteral("&Start"), this, &TfrmMain::btnStartClick);
     mnuEdit->addSeparator();
-    actInformation = mnuEdit->addAction(QStringLiteral("Video &Infomation"));
+    actInformation = mnuEdit->addAction(QStringLiteral("Video &Infomation"), this, &TfrmMain::ShowFileInformation);
     connect(mnuEdit, &QMenu::aboutToShow, this, &TfrmMain::UpdateCommands);
 
     mnuHelp = new QMenu(this);
@@ -283,46 +275,29 @@ void TfrmMain::CreateCommandButtons()
     connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
 }
 
-void TfrmMain::CreatePreviewPanel()
+void TfrmMain::CreatePreview()
 {
-    // Black until the player comes; its controls wait for it too.
-    pan1 = new QWidget(this);
-    pan1->setObjectName(QStringLiteral("pan1"));
-    pan1->setAttribute(Qt::WA_StyledBackground);
-    pan1->setGeometry(517, 126, 370, 240);
-
-    trcPreview = new QSlider(Qt::Horizontal, this);
-    trcPreview->setObjectName(QStringLiteral("trcPreview"));
-    trcPreview->setGeometry(517, 372, 370, 16);
-    lblTime = new QLabel(QStringLiteral("00:00:00"), this);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    lblTime->setGeometry(517, 390, 90, 18);
-    lblPTS = new QLabel(QStringLiteral("00:00:00"), this);
-    lblPTS->setObjectName(QStringLiteral("lblPTS"));
-    lblPTS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblPTS->setGeometry(797, 390, 90, 18);
-
-    imgbtnPre = PlayerButton("imgbtnPre", "Previous", TIconId::Previous, this);
-    imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, this);
-    imgbtnPause = PlayerButton("imgbtnPause", "Pause", TIconId::Pause, this);
-    imgbtnStop = PlayerButton("imgbtnStop", "Stop", TIconId::Stop, this);
-    imgbtnNext = PlayerButton("imgbtnNext", "Next", TIconId::Next, this);
-    imgbtnSnap = PlayerButton("imgbtnSnap", "Snapshot", TIconId::Snapshot, this);
-    imgbtnMute = PlayerButton("imgbtnMute", "Mute", TIconId::SoundOn, this);
-    int x = 517;
-    for (QToolButton* button : {imgbtnPre, imgbtnPlay, imgbtnPause, imgbtnStop, imgbtnNext, imgbtnSnap}) {
-        button->setGeometry(x, 412, 30, 30);
-        button->setEnabled(false);
-        x += 34;
-    }
-    imgbtnMute->setGeometry(745, 412, 30, 30);
-    imgbtnMute->setEnabled(false);
-    trcVolume = new QSlider(Qt::Horizontal, this);
-    trcVolume->setObjectName(QStringLiteral("trcVolume"));
-    trcVolume->setRange(0, 128);
-    trcVolume->setGeometry(779, 419, 108, 16);
-    trcPreview->setEnabled(false);
-    trcVolume->setEnabled(false);
+    TMainPreview::THost host;
+    host.Window = this;
+    host.Queue = &m_Queue;
+    host.Log = mmoLog;
+    host.SelectRow = [this](int row) {
+        m_Queue.SelectOnly(row);
+        RefreshList();
+        lvFIles->setFocus();
+    };
+    host.Add = [this] { btnAddClick(); };
+    host.SettingsFile = [] { return GlobalObject ? GlobalObject->SettingsFile() : std::string(); };
+    m_Preview = new TMainPreview(host);
+    connect(lvFIles, &QAbstractItemView::clicked, this, [this] {
+        TakeSelection();
+        m_Preview->UpdateNeighbours();
+    });
+    connect(lvFIles, &QAbstractItemView::doubleClicked, this, [this] {
+        TakeSelection();
+        if (m_Queue.HasSelectedRow())
+            m_Preview->Play();
+    });
 }
 
 void TfrmMain::CreateOutputRows()
@@ -464,7 +439,7 @@ void TfrmMain::FormShow()
     TIniFile settings(GlobalObject->SettingsFile());
     edDirectory->setText(FileNameText(CheckOutputFolders(settings)));
     m_PreviewVolume = ReadPreviewVolume(settings);
-    trcVolume->setValue(m_PreviewVolume);
+    m_Preview->Restore();
     GlobalObject->SetVersionText(TGlobalObject::GetFileVersionText());
     lbl_appname->setText(ToQString(GlobalObject->Title() + GlobalObject->VersionText()));
     ShowFormatName();
@@ -514,10 +489,10 @@ void TfrmMain::UpdateCommands()
     actFileStart->setEnabled(idle && rows);
     actEditAdd->setEnabled(idle);
     // The list's menu acts on a selected row.
-    for (QAction* action : {actEditRemove, actEditClear, actEditStart})
+    for (QAction* action : {actEditRemove, actEditClear, actEditStart, actInformation})
         action->setEnabled(idle && rowSelected);
     // Their windows come in later steps.
-    for (QAction* action : {actCrop, actTrim, actEffects, actInformation})
+    for (QAction* action : {actCrop, actTrim, actEffects})
         action->setEnabled(false);
 }
 
@@ -611,8 +586,7 @@ void TfrmMain::FinishAdding()
         m_AddFailures.clear();
         MessageService().Show("Warning", AddFailuresText(failures), TMsgIcon::Warning, mbOk);
     }
-    // Play pressed on an empty list plays once files are there (with the player).
-    m_PlayAfterAdd = false;
+    m_Preview->FilesAdded();
 }
 
 void TfrmMain::btnRemoveClick()
@@ -622,6 +596,8 @@ void TfrmMain::btnRemoveClick()
     TakeSelection();
     if (!m_Queue.RemoveFirstSelected())
         return;
+    if (m_Queue.Empty())
+        m_Preview->Stop();
     RefreshList();
 }
 
@@ -630,6 +606,7 @@ void TfrmMain::btnClearClick()
     if (m_Running || m_Queue.Empty())
         return;
     CCAVC.ClearTasks();
+    m_Preview->Stop();
     m_Queue.Clear();
     RefreshList();
 }
@@ -688,6 +665,17 @@ void TfrmMain::menubtnPreferenceClick()
     frmPreference->Execute();
 }
 
+void TfrmMain::ShowFileInformation()
+{
+    TakeSelection();
+    const int row = m_Queue.FirstSelected();
+    if (row < 0)
+        return;
+    if (frmFileInfo == nullptr)
+        frmFileInfo = new TfrmFileInfo(this);
+    frmFileInfo->ShowFile(m_Queue.Row(row).Caption);
+}
+
 void TfrmMain::btnOptionsClick()
 {
     // The dialog's list starts from the states this list has now.
@@ -713,6 +701,8 @@ void TfrmMain::btnStartClick()
     if (m_Running || m_AddBatch || GlobalObject == nullptr)
         return;
     TakeSelection();
+    if (!m_Queue.CheckedRows().empty())
+        m_Preview->Stop();
     TPreparedRun run;
     const bool ready = PrepareJoinRun(CCAVC, m_Queue, GlobalObject->SettingsFile(), GlobalObject->CatalogFile(),
                                       MessageService(), run);
@@ -806,6 +796,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     m_FormatPicker->SaveCategoryStates();
+    m_Preview->Shutdown();
     m_AddBatch.reset();
     // A run stops cleanly: its output keeps what was written.
     if (frmProgress->isVisible())

@@ -35,6 +35,8 @@ class TfrmPreference;
 class TfmDirectory;
 class TfrmSettings;
 class TfrmAbout;
+class TfrmFileInfo;
+class TMainPreview;
 
 // The main window: fixed size, no system frame, its own title bar; the file
 // list, the preview area, the output format and folder, and the commands.
@@ -75,7 +77,7 @@ private:
     void CreateTitleBar();
     void CreateMenus();
     void CreateCommandButtons();
-    void CreatePreviewPanel();
+    void CreatePreview();
     void CreateOutputRows();
     void CreateAddingIndicator();
     void FormCreate();
@@ -95,6 +97,7 @@ private:
     void btnStartClick();
     void OpenSettings();
     void btnOptionsClick();
+    void ShowFileInformation();
     void btnOpenClick();
     void btnBrowsClick();
     void menubtnPreferenceClick();
@@ -165,18 +168,7 @@ private:
 
     TFileListView* lvFIles = nullptr;
 
-    QWidget* pan1 = nullptr;
-    QSlider* trcPreview = nullptr;
-    QLabel* lblTime = nullptr;
-    QLabel* lblPTS = nullptr;
-    QToolButton* imgbtnPre = nullptr;
-    QToolButton* imgbtnPlay = nullptr;
-    QToolButton* imgbtnPause = nullptr;
-    QToolButton* imgbtnStop = nullptr;
-    QToolButton* imgbtnNext = nullptr;
-    QToolButton* imgbtnSnap = nullptr;
-    QToolButton* imgbtnMute = nullptr;
-    QSlider* trcVolume = nullptr;
+    TMainPreview* m_Preview = nullptr; // the preview panel with its controls and player
 
     TFormatPicker* m_FormatPicker = nullptr;
     QLineEdit* edt1 = nullptr;
@@ -196,6 +188,7 @@ private:
     TfrmProgress* frmProgress = nullptr;
     TfrmSettings* frmSettings = nullptr; // made on first use and kept
     TfrmAbout* frmAbout = nullptr;       // made on first use and kept
+    TfrmFileInfo* frmFileInfo = nullptr; // made on first use and kept
     TfrmPreference* frmPreference = nullptr;
     TfmDirectory* fmDirectory = nullptr;
 
@@ -213,7 +206,6 @@ private:
     std::string m_AddExtension;
     std::string m_AddZoom;
     std::vector<TProbeOutcome> m_AddFailures;
-    bool m_PlayAfterAdd = false; // Play was pressed on an empty list
 
     bool m_Running = false;
     TPreparedRun m_Run;

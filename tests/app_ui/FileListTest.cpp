@@ -1,11 +1,13 @@
 #include "MainWindowDriver.h"
 
 #include "app/FileQueue.h"
+#include "media/WinFileInfo.h"
 
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -128,6 +130,7 @@ TEST_F(FileListTest, ContextMenuActsOnlyWithASelectedRow)
     List().clearSelection();
     emit List().ContextMenuRequested(Window->mapToGlobal(QPoint(100, 200)));
     EXPECT_FALSE(entry("&Remove")->isEnabled());
+    EXPECT_FALSE(entry("Video &Infomation")->isEnabled());
     EXPECT_FALSE(entry("&Start")->isEnabled());
     EXPECT_TRUE(entry("&Add")->isEnabled());
     EXPECT_FALSE(entry("&Crop")->isVisible());
@@ -136,6 +139,7 @@ TEST_F(FileListTest, ContextMenuActsOnlyWithASelectedRow)
     Select({0});
     emit List().ContextMenuRequested(Window->mapToGlobal(QPoint(100, 200)));
     EXPECT_TRUE(entry("&Remove")->isEnabled());
+    EXPECT_TRUE(entry("Video &Infomation")->isEnabled());
     EXPECT_TRUE(entry("&Clear")->isEnabled());
     EXPECT_TRUE(entry("&Start")->isEnabled());
     menu->hide();
@@ -187,6 +191,33 @@ TEST_F(FileListTest, ManyFilesShowTheAddingIndicatorAndKeepTheirOrder)
     ASSERT_EQ(Window->Queue().Count(), 12);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(Caption(i), paths[static_cast<size_t>(i)]);
+}
+
+} // namespace
+} // namespace tarnwick::test
+
+namespace tarnwick::test {
+namespace {
+
+TEST_F(FileListTest, VideoInformationShowsTheSelectedFile)
+{
+    const TClips& clips = TClips::Get();
+    Add({clips.Path("alpha.mp4"), clips.Path("bravo.mp4")});
+    Select({1});
+    TFileInfoFields shown;
+    QTimer::singleShot(0, Window.get(), [&] {
+        auto* dialog = Window->findChild<TfrmFileInfo*>();
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->Fields();
+        dialog->close();
+    });
+    auto* menu = Control<QMenu>(*Window, "mnuEdit");
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Video &Infomation"))
+            action->trigger();
+    EXPECT_EQ(shown.Path, clips.Path("bravo.mp4"));
+    EXPECT_EQ(shown.Resolution.empty(), false);
+    EXPECT_EQ(shown.Error, "");
 }
 
 } // namespace

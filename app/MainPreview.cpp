@@ -1,0 +1,373 @@
+#include "app/MainPreview.h"
+
+#include "app/DesktopShell.h"
+#include "app/FileQueue.h"
+#include "app/GlobalUnit.h"
+#include "app/MessageService.h"
+#include "app/SettingsKeys.h"
+#include "app/SnapshotFiles.h"
+#include "catalogue/IniFile.h"
+#include "editing/Tracker2.h"
+#include "engine/ProgramFolder.h"
+#include "media/PlayerView.h"
+#include "ui/Icons.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kThumbSize = 12;
+const QColor kPlayed(118, 152, 202);
+const QColor kUnplayed(36, 75, 123);
+const char kStoppedTime[] = "00:00:00";
+
+QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(ProjectIcon(icon));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QPixmap ThumbPicture()
+{
+    QPixmap thumb(kThumbSize, kThumbSize);
+    thumb.fill(Qt::transparent);
+    QPainter painter(&thumb);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x1e, 0x3c, 0x72), 1.5));
+    painter.setBrush(QColor(0xe8, 0xf0, 0xff));
+    painter.drawEllipse(QRectF(1, 1, kThumbSize - 2, kThumbSize - 2));
+    return thumb;
+}
+
+// A bar drawn by its owner: the played part light, the rest dark, the thumb a picture.
+TTrackBar2* PreviewBar(const char* name, const QPixmap& thumb, QWidget* parent)
+{
+    auto* bar = new TTrackBar2(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->SetTrackStyle(trUserDrawn);
+    bar->SetThumbStyle(tsUserDrawn);
+    bar->SetTickStyle(tiUserDrawn);
+    bar->SetThumbSize(kThumbSize);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->OnDrawTrack = [bar](QPainter& canvas) {
+        const QRect thumbRect = bar->ThumbRect(false);
+        const int top = bar->height() / 2 - 2;
+        const int split = thumbRect.center().x();
+        canvas.fillRect(QRect(0, top, split, 4), bar->isEnabled() ? kPlayed : kUnplayed);
+        canvas.fillRect(QRect(split, top, bar->width() - split, 4), kUnplayed);
+    };
+    bar->OnDrawThumb = [bar, thumb](QPainter& canvas, int x, int y) {
+        if (bar->isEnabled())
+            canvas.drawPixmap(x, y, thumb);
+    };
+    return bar;
+}
+
+} // namespace
+
+TMainPreview::TMainPreview(const THost& host) : QObject(host.Window), m_Host(host), m_Thumb(ThumbPicture())
+{
+    CreateControls(host.Window);
+    VAVoduri.OnFileOpen = [this](TCustomPlayer*, int64_t duration, int width, int height, int& screenWidth,
+                                 int& screenHeight) {
+        VAVoduriFileOpen(duration, width, height, screenWidth, screenHeight);
+    };
+    VAVoduri.OnPosition = [this](TCustomPlayer*, int64_t position) { VAVoduriPosition(position); };
+    VAVoduri.OnState = [this](TCustomPlayer*, TPlayState state) { VAVoduriState(state); };
+    ShowButtons();
+}
+
+TMainPreview::~TMainPreview() { Shutdown(); }
+
+void TMainPreview::CreateControls(QWidget* window)
+{
+    pan1 = new TPlayerView(window);
+    pan1->setObjectName(QStringLiteral("pan1"));
+    pan1->setGeometry(517, 126, 370, 240);
+
+    trcPreview = PreviewBar("trcPreview", m_Thumb, window);
+    trcPreview->setGeometry(517, 370, 370, 18);
+    trcPreview->installEventFilter(this);
+    lblTime = new QLabel(QString::fromLatin1(kStoppedTime), window);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    lblTime->setGeometry(517, 390, 90, 18);
+    lblPTS = new QLabel(QString::fromLatin1(kStoppedTime), window);
+    lblPTS->setObjectName(QStringLiteral("lblPTS"));
+    lblPTS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPTS->setGeometry(797, 390, 90, 18);
+
+    imgbtnPre = PlayerButton("imgbtnPre", "Previous", TIconId::Previous, window);
+    imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, window);
+    imgbtnPause = PlayerButton("imgbtnPause", "Pause", TIconId::Pause, window);
+    imgbtnStop = PlayerButton("imgbtnStop", "Stop", TIconId::Stop, window);
+    imgbtnNext = PlayerButton("imgbtnNext", "Next", TIconId::Next, window);
+    imgbtnSnap = PlayerButton("imgbtnSnap", "Snapshot", TIconId::Snapshot, window);
+    imgbtnMute = PlayerButton("imgbtnMute", "Mute", TIconId::SoundOn, window);
+    int x = 517;
+    for (QToolButton* button : {imgbtnPre, imgbtnPlay, imgbtnPause, imgbtnStop, imgbtnNext, imgbtnSnap}) {
+        button->setGeometry(x, 412, 30, 30);
+        x += 34;
+    }
+    imgbtnMute->setGeometry(745, 412, 30, 30);
+    trcVolume = PreviewBar("trcVolume", m_Thumb, window);
+    trcVolume->SetMax(128);
+    trcVolume->setGeometry(779, 418, 108, 18);
+
+    connect(imgbtnPlay, &QToolButton::clicked, this, &TMainPreview::Play);
+    connect(imgbtnPause, &QToolButton::clicked, this, &TMainPreview::Pause);
+    connect(imgbtnStop, &QToolButton::clicked, this, &TMainPreview::Stop);
+    connect(imgbtnNext, &QToolButton::clicked, this, &TMainPreview::Next);
+    connect(imgbtnPre, &QToolButton::clicked, this, &TMainPreview::Previous);
+    connect(imgbtnSnap, &QToolButton::clicked, this, &TMainPreview::Snapshot);
+    connect(imgbtnMute, &QToolButton::clicked, this, &TMainPreview::imgbtnMuteClick);
+    connect(trcVolume, &TTrackBar2::OnChange, this, &TMainPreview::trcVolumeChange);
+}
+
+void TMainPreview::Restore()
+{
+    const TIniFile settings(m_Host.SettingsFile());
+    const int volume = ReadPreviewVolume(settings);
+    {
+        const QSignalBlocker blocker(trcVolume);
+        trcVolume->SetPositionL(volume);
+    }
+    m_Muted = settings.ReadInteger(keys::kSettings, keys::kMute, 0) == 1;
+    ShowMute();
+}
+
+void TMainPreview::ShowButtons()
+{
+    const TPreviewButtons& buttons = m_State.Buttons();
+    imgbtnPlay->setEnabled(buttons.Play);
+    imgbtnPause->setEnabled(buttons.Pause);
+    imgbtnStop->setEnabled(buttons.Stop);
+    imgbtnSnap->setEnabled(buttons.Snap);
+    imgbtnPre->setEnabled(buttons.Previous);
+    imgbtnNext->setEnabled(buttons.Next);
+    trcPreview->setEnabled(buttons.Seek);
+}
+
+void TMainPreview::UpdateNeighbours()
+{
+    m_State.UpdateNeighbours(TPreviewState::CurrentRow(m_Host.Queue->LastSelected()), m_Host.Queue->Count());
+    ShowButtons();
+}
+
+void TMainPreview::Play()
+{
+    UpdateNeighbours();
+    if (m_State.Paused()) {
+        m_State.Resumed();
+        if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
+            VAVoduri.Resume();
+        ShowButtons();
+        return;
+    }
+    if (!TCustomPlayer::LibrariesLoaded() && !VAVoduri.LoadLibraries(ProgramFolder() + "LibAV")) {
+        m_Host.Log->appendPlainText(QString::fromStdString(VAVoduri.LastError()));
+        return;
+    }
+    if (m_Host.Queue->Empty()) {
+        m_PlayAfterAdd = true;
+        m_Host.Add();
+        return;
+    }
+    int row = m_Host.Queue->FirstSelected();
+    if (row < 0) {
+        row = 0;
+        m_Host.SelectRow(row);
+    }
+    OpenRow(row);
+}
+
+void TMainPreview::OpenRow(int row)
+{
+    imgbtnStop->setEnabled(false);
+    imgbtnPlay->setEnabled(false);
+    imgbtnPause->setEnabled(false);
+    imgbtnSnap->setEnabled(false);
+    // A file the player cannot open leaves Stop and Pause usable and nothing playing.
+    VAVoduri.Open(m_Host.Queue->Row(row).Caption, pan1, false);
+    m_State.Opened();
+    ShowButtons();
+}
+
+void TMainPreview::FilesAdded()
+{
+    if (!m_PlayAfterAdd)
+        return;
+    m_PlayAfterAdd = false;
+    if (!m_Host.Queue->Empty())
+        Play();
+}
+
+void TMainPreview::Pause()
+{
+    if (m_State.Paused())
+        return;
+    if (!VAVoduri.IsPaused())
+        VAVoduri.Pause();
+    m_State.PausedByUser();
+    ShowButtons();
+}
+
+void TMainPreview::Stop()
+{
+    if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
+        VAVoduri.Resume();
+    VAVoduri.Close(true);
+    m_State.StoppedByUser();
+    trcPreview->SetPositionL(0);
+    ResetTimes();
+    pan1->ClearPicture();
+    ShowButtons();
+}
+
+void TMainPreview::Next()
+{
+    const int current = TPreviewState::CurrentRow(m_Host.Queue->LastSelected());
+    UpdateNeighbours();
+    if (current + 1 >= m_Host.Queue->Count())
+        return;
+    m_Host.SelectRow(current + 1);
+    Play();
+}
+
+void TMainPreview::Previous()
+{
+    const int current = TPreviewState::CurrentRow(m_Host.Queue->LastSelected());
+    UpdateNeighbours();
+    if (current <= 0)
+        return;
+    m_Host.SelectRow(current - 1);
+    Play();
+}
+
+void TMainPreview::ResetTimes()
+{
+    lblTime->setText(QString::fromLatin1(kStoppedTime));
+    lblPTS->setText(QString::fromLatin1(kStoppedTime));
+}
+
+void TMainPreview::VAVoduriFileOpen(int64_t duration, int width, int height, int& screenWidth, int& screenHeight)
+{
+    if (TAVProbe* probe = VAVoduri.Probe())
+        m_Host.Log->appendPlainText(QString::fromStdString(probe->GetInfoText()));
+    char line[96];
+    std::snprintf(line, sizeof line, "duration: %f, frame size: %dx%d", duration / 1e6, width, height);
+    m_Host.Log->appendPlainText(QString::fromLatin1(line));
+    screenWidth = pan1->width();
+    screenHeight = pan1->height();
+    m_State.FileOpened(duration);
+    lblPTS->setText(QString::fromStdString(PreviewTimeText(duration)));
+    m_SeekDragging = true; // setting the bar must not seek
+    trcPreview->SetMax(trcPreview->width());
+    trcPreview->SetPositionL(0);
+    m_SeekDragging = false;
+    VAVoduri.SetAudioVolume(trcVolume->PositionL());
+    VAVoduri.SetMute(m_Muted);
+    ShowButtons();
+}
+
+void TMainPreview::VAVoduriPosition(int64_t position)
+{
+    // The rewind at the end reports position 0; a stopped preview shows no time.
+    if (m_State.Stopped())
+        return;
+    lblTime->setText(QString::fromStdString(PreviewTimeText(position)));
+    if (!m_SeekDragging)
+        trcPreview->SetPositionL(TPreviewState::BarPosition(position, m_State.Duration(), trcPreview->Max()));
+}
+
+void TMainPreview::VAVoduriState(TPlayState state)
+{
+    if (state != psEnd)
+        return;
+    // Rewound and paused, ready to play again.
+    trcPreview->SetPositionL(0);
+    VAVoduri.Seek(4, false, 0);
+    VAVoduri.Pause();
+    m_State.Ended();
+    ResetTimes();
+    ShowButtons();
+}
+
+bool TMainPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == trcPreview && trcPreview->isEnabled()) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_SeekDragging = true;
+        else if (event->type() == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_SeekDragging)
+            // After the bar has taken the release, so that its position is the final one.
+            QTimer::singleShot(0, this, &TMainPreview::SeekToBar);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TMainPreview::SeekToBar()
+{
+    VAVoduri.Seek(0, false, TPreviewState::SeekTarget(trcPreview->PositionL(), trcPreview->Max(), m_State.Duration()));
+    // Position reports of the old place may still be on their way.
+    QTimer::singleShot(300, this, [this] { m_SeekDragging = false; });
+}
+
+void TMainPreview::trcVolumeChange()
+{
+    VAVoduri.SetAudioVolume(trcVolume->PositionL());
+    TIniFile(m_Host.SettingsFile()).WriteInteger(keys::kSettings, keys::kVolume, trcVolume->PositionL());
+}
+
+void TMainPreview::imgbtnMuteClick()
+{
+    m_Muted = !m_Muted;
+    VAVoduri.SetMute(m_Muted);
+    TIniFile(m_Host.SettingsFile()).WriteInteger(keys::kSettings, keys::kMute, m_Muted ? 1 : 0);
+    ShowMute();
+}
+
+void TMainPreview::ShowMute()
+{
+    imgbtnMute->setIcon(ProjectIcon(m_Muted ? TIconId::SoundOff : TIconId::SoundOn));
+    imgbtnMute->setToolTip(m_Muted ? QStringLiteral("Sound") : QStringLiteral("Mute"));
+}
+
+void TMainPreview::Snapshot()
+{
+    TBitmap24& frame = VAVoduri.CurrentFrame();
+    if (frame.Width() <= 0 || frame.Height() <= 0)
+        return;
+    const QImage full =
+        QImage(frame.Row(0), frame.Width(), frame.Height(), frame.Stride(), QImage::Format_BGR888).copy();
+    QImage small(pan1->size(), QImage::Format_RGB888);
+    small.fill(Qt::black);
+    QPainter painter(&small);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(small.rect(), full);
+    painter.end();
+    DesktopShell().OpenFolder(SaveSnapshotPictures(full, small, m_Host.SettingsFile(), MessageService()));
+}
+
+void TMainPreview::Shutdown()
+{
+    VAVoduri.OnFileOpen = nullptr;
+    VAVoduri.OnPosition = nullptr;
+    VAVoduri.OnState = nullptr;
+    VAVoduri.Close(true);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tarnwick {
+
+// A finished picture for the screen: 32 bits per pixel, bytes blue, green, red,
+// 255 (what QImage::Format_RGB32 reads on little-endian machines).
+struct TVideoPicture {
+    int Width = 0, Height = 0, Stride = 0;
+    std::vector<uint8_t> Pixels;
+    double Pts = 0;            // seconds, the stream's clock
+    // Width / height the picture is to be shown at; <= 0: fill the surface.
+    double DisplayAspect = 0;
+
+    void SetSize(int width, int height)
+    {
+        Width = width;
+        Height = height;
+        Stride = width * 4;
+        Pixels.resize(static_cast<size_t>(Stride) * static_cast<size_t>(height));
+    }
+};
+
+// Where the player puts what is to be seen; called on the player's threads,
+// so an implementation only stores the picture and schedules its drawing.
+class TPictureSink {
+public:
+    virtual ~TPictureSink() = default;
+    virtual void ShowPicture(std::shared_ptr<const TVideoPicture> picture) = 0;
+    virtual void ClearPicture() = 0;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,19 @@
+#include <QApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Test discovery starts the runner without the tests' environment.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    // The program's skin, so that sizes and fits are measured as users see them.
+    QFile style(QStringLiteral(TARNWICK_STYLE_SHEET_FILE));
+    if (style.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(style.readAll()));
+    return RUN_ALL_TESTS();
+}
