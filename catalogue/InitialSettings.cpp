@@ -13,7 +13,7 @@ void WriteInitialSettings(const std::string& catalogFile, const std::string& set
     std::remove(settingsFile.c_str());
     TIniFile settings(settingsFile);
     const std::pair<const char*, std::string> defaults[] = {
-        {"FormatCode", "1"},   {"FormatName", ProfileName(1)}, {"volume", "0"},   {"mute", "0"},
+        {"FormatCode", "1"},   {"FormatName", ProfileName(1)}, {"volume", "96"},   {"mute", "0"},
         {"priority", "1"},     {"snapFullSize", "1"},          {"snapSmallSize", "1"},
         {"snapBmp", "1"},      {"snapJpg", "1"},               {"jpgCmp", "30"},  {"skinIndex", "0"},
         {"OutPutFormat", "0"},

@@ -64,6 +64,34 @@ shot_file_list()
     screenshot "$shots/file-list.png" "$MAIN" || x11_fail "no screenshot of the file list"
 }
 
+# The first row playing in the preview, paused after a moment.
+shot_preview()
+{
+    click_at "$MAIN" 250 $((126 + 20 + 9))    # the first row's text
+    click_at "$MAIN" $((517 + 34 + 15)) 427   # imgbtnPlay
+    sleep 2
+    click_at "$MAIN" $((517 + 68 + 15)) 427   # imgbtnPause
+    settle
+    screenshot "$shots/preview.png" "$MAIN" || x11_fail "no screenshot of the preview"
+    click_at "$MAIN" $((517 + 102 + 15)) 427  # imgbtnStop
+    settle
+}
+
+# The media information of the selected row, from the Edit menu.
+shot_information()
+{
+    local dialog
+    click_at "$MAIN" 75 45                    # menubtnEdit
+    sleep 0.5
+    key i                                     # "Video &Infomation"
+    dialog=$(wait_for_window '^File infomation$' 15)
+    settle
+    screenshot "$shots/information.png" "$dialog" || x11_fail "no screenshot of the information dialog"
+    key Escape
+    wait_for_window_gone "$dialog" 10
+    settle
+}
+
 # Start, and the progress window a few seconds into the run.
 shot_progress()
 {
@@ -86,6 +114,8 @@ shot_main_window
 shot_picker
 shot_settings
 shot_file_list
+shot_preview
+shot_information
 shot_progress
 close_program
 
