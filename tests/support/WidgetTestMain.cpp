@@ -1,3 +1,5 @@
+// The main of the widget test runners: widgets need one application object
+// for the whole run, with the program's skin where a runner asks for it.
 #include <QApplication>
 #include <QFile>
 
@@ -11,9 +13,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+#ifdef TARNWICK_STYLE_SHEET_FILE
     // The program's skin, so that sizes and fits are measured as users see them.
     QFile style(QStringLiteral(TARNWICK_STYLE_SHEET_FILE));
     if (style.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(style.readAll()));
+#endif
     return RUN_ALL_TESTS();
 }
