@@ -1,5 +1,6 @@
 #include "app/FileListView.h"
 
+#include "app/QtFileNames.h"
 #include "app/FileQueue.h"
 #include "ui/FocusMark.h"
 #include "engine/ProgramFolder.h"
@@ -31,7 +32,6 @@ const QColor kOddRow(226, 230, 246);
 const QColor kSelectedUnfocused(229, 236, 248);
 const QColor kOutlineUnfocused(152, 181, 226);
 
-QString Shown(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
 std::vector<std::string> LocalFiles(const QMimeData* data)
 {
@@ -67,13 +67,13 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case 0:
-        return Shown(row.Caption);
+        return FileNameText(row.Caption);
     case 1:
         return QString::fromStdString(row.Length);
     case 2:
         return QString::fromStdString(row.TrimmedLength);
     case 3:
-        return Shown(row.Destination);
+        return FileNameText(row.Destination);
     case 4:
         return QString::fromStdString(row.Progress);
     default:
@@ -253,7 +253,7 @@ void TFileListView::paintEvent(QPaintEvent* event)
         return;
     // A skin may bring its own picture for the empty list.
     if (m_SkinPicture.isNull()) {
-        const QString skinFile = QFile::decodeName(QByteArray::fromStdString(ProgramFolder() + "skin/lvBack.bmp"));
+        const QString skinFile = FileNameText(ProgramFolder() + "skin/lvBack.bmp");
         if (!QFileInfo::exists(skinFile) || !m_SkinPicture.load(skinFile))
             m_SkinPicture = EmptyListPicture(viewport()->size());
     }

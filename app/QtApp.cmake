@@ -16,6 +16,7 @@ add_library(tarnwick_app_ui STATIC
     Previewer.h
     QtDispatcher.cpp
     QtDispatcher.h
+    QtFileNames.h
     QtMessageService.cpp
     QtMessageService.h
     TarnwickApplication.cpp

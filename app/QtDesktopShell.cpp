@@ -1,5 +1,6 @@
 #include "app/QtDesktopShell.h"
 
+#include "app/QtFileNames.h"
 #include <QDesktopServices>
 #include <QFile>
 #include <QProcess>
@@ -9,7 +10,7 @@ namespace tarnwick {
 
 void TQtDesktopShell::OpenFolder(const std::string& folder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder))));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(FileNameText(folder)));
 }
 
 void TQtDesktopShell::OpenUrl(const std::string& url)

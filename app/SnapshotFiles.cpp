@@ -1,5 +1,6 @@
 #include "app/SnapshotFiles.h"
 
+#include "app/QtFileNames.h"
 #include "app/GlobalUnit.h"
 #include "app/SettingsKeys.h"
 #include "catalogue/IniFile.h"
@@ -15,7 +16,7 @@ namespace {
 
 void WritePicture(const QImage& picture, const std::string& file, const char* format, int quality)
 {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(file));
+    const QString name = FileNameText(file);
     if (!picture.convertToFormat(QImage::Format_RGB888).save(name, format, quality))
         throw std::runtime_error("Cannot write the snapshot picture " + file);
 }

@@ -32,6 +32,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     btnOk = new QPushButton(QStringLiteral("&Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
+    btnOk->setMinimumWidth(80);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* texts = new QVBoxLayout;

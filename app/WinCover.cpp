@@ -1,5 +1,6 @@
 #include "app/WinCover.h"
 
+#include "app/QtFileNames.h"
 #include "app/GlobalUnit.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ TfrmCover::TfrmCover(QWidget* mainWindow, QWidget* parent)
 
     // File names are bytes: decode them the way the file system does.
     const QString skinPicture =
-        QFile::decodeName(QByteArray::fromStdString(ProgramFolder() + "skin/videocover.jpg"));
+        FileNameText(ProgramFolder() + "skin/videocover.jpg");
     if (QFileInfo::exists(skinPicture)) {
         QPixmap loaded;
         if (loaded.load(skinPicture))

@@ -1,5 +1,6 @@
 #include "app/WinDirectory.h"
 
+#include "app/QtFileNames.h"
 #include "app/GlobalUnit.h"
 #include "app/MessageService.h"
 
@@ -20,8 +21,6 @@ namespace {
 constexpr int kWidth = 322;
 constexpr int kHeight = 351;
 
-QString FileNameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
-std::string FileNameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 std::string ApplicationTitle()
 {

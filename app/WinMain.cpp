@@ -1,5 +1,6 @@
 #include "app/WinMain.h"
 
+#include "app/QtFileNames.h"
 #include "app/DesktopShell.h"
 #include "app/FileListView.h"
 #include "app/FolderRules.h"
@@ -51,8 +52,6 @@ constexpr int kTitleBarHeight = 32;
 constexpr int kQuietAddCount = 3;
 
 QString ToQString(const std::string& text) { return QString::fromStdString(text); }
-QString FileNameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
-std::string FileNameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 QString NameFilters()
 {

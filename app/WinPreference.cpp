@@ -1,5 +1,6 @@
 #include "app/WinPreference.h"
 
+#include "app/QtFileNames.h"
 #include "app/DesktopShell.h"
 #include "app/MessageService.h"
 #include "app/WinDirectory.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 390;
 
-QString FileNameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
-std::string FileNameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 template <typename T>
 T* Named(T* control, const char* name)

@@ -1,5 +1,6 @@
 #include "app/WinProgress.h"
 
+#include "app/QtFileNames.h"
 #include "app/GlobalUnit.h"
 #include "app/MessageService.h"
 #include "app/SnapshotFiles.h"
@@ -178,9 +179,9 @@ void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& ro
     lblSize->setText(QString::fromStdString(texts.Size));
     lblProgress->setText(QString::fromStdString(texts.Progress));
     // The short form can still be wider than the window: the middle gives way.
-    const QString output = QFile::decodeName(QByteArray::fromStdString(ShortOutputText(rowCaption)));
+    const QString output = FileNameText(ShortOutputText(rowCaption));
     lblOutput->setText(lblOutput->fontMetrics().elidedText(output, Qt::ElideMiddle, lblOutput->width()));
-    lblOutput->setToolTip(QFile::decodeName(QByteArray::fromStdString(rowCaption)));
+    lblOutput->setToolTip(FileNameText(rowCaption));
     const auto now = TRunClock::TClock::now();
     const int64_t remaining = m_Clock.RemainingSeconds(info.CurrentDuration, info.TotalDuration, now);
     lblRemaining->setText(remaining < 0 ? QString() : QString::fromStdString(FormatTimeHMS(remaining)));
