@@ -17,6 +17,19 @@ extern "C" {
 
 namespace tarnwick {
 
+const char* AudioDriverName(TAudioDriver driver)
+{
+    // The nearest Linux counterparts: the sound server, and the plain device interface.
+    switch (driver) {
+    case adDirectSound:
+        return "pulseaudio";
+    case adWaveOut:
+        return "alsa";
+    default:
+        return "";
+    }
+}
+
 TCustomPlayer::TCustomPlayer() = default;
 
 TCustomPlayer::~TCustomPlayer()
@@ -54,6 +67,8 @@ bool TCustomPlayer::Open(const std::string& fileName, TPictureSink* sink, bool s
     }
     Close(true);
     m_LastError.clear();
+    // A hint of normal priority: an SDL_AUDIODRIVER set in the environment still wins.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, AudioDriverName(AudioDriver));
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         char text[512];
         std::snprintf(text, sizeof text, "Could not initialize SDL with ScreenHandle(%u): %s", 0u, SDL_GetError());

@@ -19,6 +19,12 @@ namespace tarnwick {
 class TFFPlay;
 class TCustomPlayer;
 
+// Sound goes through SDL 2; adDefault lets SDL (or the SDL_AUDIODRIVER variable) choose.
+enum TAudioDriver : int { adDefault, adDirectSound, adWaveOut };
+// Pictures are drawn by Qt, so the video driver only names what SDL would use.
+enum TVideoDriver : int { vdDefault, vdDirectDraw, vdGDI };
+const char* AudioDriverName(TAudioDriver driver);
+
 enum TPlayState : int { psPlay = 0, psPause = 1, psResume = 2, psStep = 3, psStop = 4, psEnd = 5 };
 
 using TFileOpenEvent = std::function<void(TCustomPlayer* sender, int64_t ADuration, int AFrameWidth, int AFrameHeight,
@@ -65,6 +71,8 @@ public:
     void SetAudioVolume(int value);
     bool Mute() const { return m_Mute; }
     void SetMute(bool value) { m_Mute = value; }
+    TAudioDriver AudioDriver = adDefault;
+    TVideoDriver VideoDriver = vdDefault;
     bool DisableAudio = false;
     bool DisableVideo = false;
     bool DisableDisplay = false;

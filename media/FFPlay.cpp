@@ -31,6 +31,7 @@ constexpr int kEnoughVideoPackets = 5;
 constexpr int kAudioSamples = 1024;
 constexpr size_t kWaveSamples = 131072;
 constexpr int kPicturesQueued = 2;
+constexpr size_t kSubtitlesQueued = 4;
 constexpr double kNoSyncThreshold = 10.0;
 constexpr size_t kPoolLimit = 6;
 
@@ -82,14 +83,21 @@ void TFFPlay::Close()
     m_Abort = true;
     m_AudioQueue.Abort();
     m_VideoQueue.Abort();
+    m_SubtitleQueue.Abort();
     {
         std::lock_guard guard(m_PictureLock);
         m_PictureChanged.notify_all();
+    }
+    {
+        std::lock_guard guard(m_SubtitleLock);
+        m_SubtitleChanged.notify_all();
     }
     if (m_ReadThread.joinable())
         m_ReadThread.join();
     if (m_VideoThread.joinable())
         m_VideoThread.join();
+    if (m_SubtitleThread.joinable())
+        m_SubtitleThread.join();
     if (m_AudioDevice != 0) {
         SDL_CloseAudioDevice(m_AudioDevice); // waits for a running callback
         m_AudioDevice = 0;
@@ -98,10 +106,12 @@ void TFFPlay::Close()
         m_Sink->ClearPicture();
     m_AudioQueue.Flush();
     m_VideoQueue.Flush();
+    m_SubtitleQueue.Flush();
     {
         std::lock_guard guard(CodecLock());
         avcodec_free_context(&m_AudioContext);
         avcodec_free_context(&m_VideoContext);
+        avcodec_free_context(&m_SubtitleContext);
     }
     swr_free(&m_Resampler);
     av_frame_free(&m_AudioFrame);
@@ -147,6 +157,11 @@ bool TFFPlay::OpenStreams()
         OpenStream(audio);
     if (video >= 0)
         OpenStream(video);
+    // Subtitles are drawn over the pictures, so they need the video.
+    const int subtitle = m_VideoContext ? av_find_best_stream(format, AVMEDIA_TYPE_SUBTITLE, -1, video, nullptr, 0)
+                                        : -1;
+    if (subtitle >= 0)
+        OpenStream(subtitle);
     if (!m_AudioContext && !m_VideoContext) {
         std::lock_guard guard(m_ErrorLock);
         m_Error = m_FileName + ": could not open codecs, no stream to play.";
@@ -224,6 +239,11 @@ bool TFFPlay::OpenStream(int index)
         m_AudioIndex = index;
         m_AudioQueue.Start();
         SDL_PauseAudioDevice(m_AudioDevice, 0);
+    } else if (context->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+        m_SubtitleContext = context;
+        m_SubtitleIndex = index;
+        m_SubtitleQueue.Start();
+        m_SubtitleThread = std::thread([this] { SubtitleThread(); });
     } else {
         m_VideoContext = context;
         m_VideoIndex = index;
@@ -247,7 +267,9 @@ void TFFPlay::ReadLoop()
         }
         const bool audioFull = !m_AudioContext || m_AudioQueue.Bytes() > kEnoughAudioBytes;
         const bool videoFull = !m_VideoContext || m_VideoQueue.Count() > kEnoughVideoPackets;
-        if (m_AudioQueue.Bytes() + m_VideoQueue.Bytes() > kMaxQueueBytes || (audioFull && videoFull)) {
+        const bool subtitlesFull = !m_SubtitleContext || m_SubtitleQueue.Count() > kEnoughVideoPackets;
+        const int64_t queued = m_AudioQueue.Bytes() + m_VideoQueue.Bytes() + m_SubtitleQueue.Bytes();
+        if (queued > kMaxQueueBytes || (audioFull && videoFull && subtitlesFull)) {
             SleepMs(10);
             continue;
         }
@@ -284,6 +306,8 @@ void TFFPlay::ReadLoop()
             m_AudioQueue.Put(av_packet_clone(packet));
         } else if (packet->stream_index == m_VideoIndex && m_VideoContext) {
             m_VideoQueue.Put(av_packet_clone(packet));
+        } else if (packet->stream_index == m_SubtitleIndex && m_SubtitleContext) {
+            m_SubtitleQueue.Put(av_packet_clone(packet));
         }
         av_packet_unref(packet);
     }
@@ -324,6 +348,10 @@ void TFFPlay::DoSeek()
             m_VideoQueue.Flush();
             m_VideoQueue.PutFlush();
         }
+        if (m_SubtitleContext) {
+            m_SubtitleQueue.Flush();
+            m_SubtitleQueue.PutFlush();
+        }
         m_Eof = false;
         m_VideoEofSent = false;
         m_VideoDrained = false;
@@ -343,6 +371,8 @@ void TFFPlay::ResetForSeekLocked()
     if (m_Paused)
         m_ShowWhilePaused = 1; // a seek while paused shows its picture
     m_PictureChanged.notify_all();
+    std::lock_guard guard(m_SubtitleLock);
+    m_SubtitleChanged.notify_all(); // a subtitle of the old serial waits no longer
 }
 
 bool TFFPlay::RequestSeek(int64_t target, int flags)
@@ -393,6 +423,7 @@ void TFFPlay::VideoThread()
             continue;
         }
         const bool drain = entry.Packet->data == nullptr;
+        SkipUnreferencedBeforeTarget(*entry.Packet);
         int result = avcodec_send_packet(m_VideoContext, drain ? nullptr : entry.Packet);
         av_packet_free(&entry.Packet);
         if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF)
@@ -415,6 +446,88 @@ void TFFPlay::VideoThread()
         }
     }
     av_frame_free(&frame);
+}
+
+void TFFPlay::SubtitleThread()
+{
+    const AVStream* stream = m_Probe.FormatContext()->streams[m_SubtitleIndex];
+    int serial = 0;
+    for (;;) {
+        TPacketQueue::TEntry entry;
+        if (m_SubtitleQueue.Get(entry, true) < 0)
+            break;
+        if (entry.Flush) {
+            avcodec_flush_buffers(m_SubtitleContext);
+            serial = m_Serial;
+            std::lock_guard guard(m_SubtitleLock);
+            m_Subtitles.clear();
+            continue;
+        }
+        AVSubtitle decoded{};
+        int got = 0;
+        const int result = avcodec_decode_subtitle2(m_SubtitleContext, &decoded, &got, entry.Packet);
+        const int64_t stamp = entry.Packet->pts;
+        av_packet_free(&entry.Packet);
+        if (result < 0 || !got)
+            continue;
+        // The subtitle's own time is in microseconds; the packet's is the fallback.
+        const double pts = decoded.pts != AV_NOPTS_VALUE ? static_cast<double>(decoded.pts) / AV_TIME_BASE
+                           : stamp != AV_NOPTS_VALUE ? Seconds(stamp, stream->time_base)
+                                                     : 0.0;
+        TSubtitle subtitle = SubtitleFromAV(decoded, pts, m_SubtitleContext->width, m_SubtitleContext->height);
+        avsubtitle_free(&decoded);
+        QueueSubtitle(std::move(subtitle), serial);
+    }
+}
+
+void TFFPlay::QueueSubtitle(TSubtitle subtitle, int serial)
+{
+    std::unique_lock guard(m_SubtitleLock);
+    m_SubtitleChanged.wait(guard, [&] {
+        return m_Subtitles.size() < kSubtitlesQueued || m_Abort || serial != m_Serial;
+    });
+    if (!m_Abort && serial == m_Serial)
+        m_Subtitles.push_back(std::move(subtitle));
+}
+
+void TFFPlay::LaySubtitlesOverLocked(TVideoPicture& picture)
+{
+    picture.SubtitleText.clear();
+    if (!m_SubtitleContext)
+        return;
+    std::lock_guard guard(m_SubtitleLock);
+    // A subtitle goes when its end has passed or the next one has begun.
+    const auto ended = [&](size_t i) {
+        const TSubtitle& subtitle = m_Subtitles[i];
+        if (subtitle.End > subtitle.Start && picture.Pts >= subtitle.End)
+            return true;
+        return i + 1 < m_Subtitles.size() && picture.Pts >= m_Subtitles[i + 1].Start;
+    };
+    size_t gone = 0;
+    while (gone < m_Subtitles.size() && ended(gone))
+        ++gone;
+    if (gone > 0) {
+        m_Subtitles.erase(m_Subtitles.begin(), m_Subtitles.begin() + static_cast<ptrdiff_t>(gone));
+        m_SubtitleChanged.notify_all();
+    }
+    for (const TSubtitle& subtitle : m_Subtitles)
+        if (subtitle.ShowsAt(picture.Pts))
+            LaySubtitleOver(subtitle, picture);
+}
+
+void TFFPlay::SkipUnreferencedBeforeTarget(const AVPacket& packet)
+{
+    // On the way to a seek target only the pictures others refer to need decoding; the
+    // margin covers the reordering of pictures around the target.
+    constexpr double kMargin = 0.25;
+    const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    AVDiscard wanted = AVDISCARD_DEFAULT;
+    if (packet.data && stamp != AV_NOPTS_VALUE) {
+        const AVStream* stream = m_Probe.FormatContext()->streams[m_VideoIndex];
+        if (Seconds(stamp, stream->time_base) < m_DropUntil.load() - kMargin)
+            wanted = AVDISCARD_NONREF;
+    }
+    m_VideoContext->skip_frame = wanted;
 }
 
 std::shared_ptr<TVideoPicture> TFFPlay::SparePicture(std::vector<std::shared_ptr<TVideoPicture>>& pool)
@@ -686,9 +799,13 @@ void TFFPlay::SetPaused(bool paused)
             return;
         if (paused) {
             m_PausedAt = now;
+            // Pausing just after a seek still shows the sought picture.
+            if (m_SeekRequest || m_ShownSerial != m_Serial)
+                m_ShowWhilePaused = 1;
         } else {
             // The frame timer moves by the pause, so the pictures do not race to catch up.
             const double pause = now - m_PausedAt;
+            m_ShowWhilePaused = 0;
             m_FrameTimer += pause;
             m_ShownAt += pause;
             for (auto& queued : m_Pictures)
@@ -829,7 +946,9 @@ void TFFPlay::RefreshVideo(double now)
                 }
             }
             shown = queued.Picture;
+            LaySubtitlesOverLocked(*shown);
             m_Shown = shown;
+            m_ShownSerial = queued.Serial;
             m_CurrentPts = shown->Pts;
             m_ShownAt = now;
             if (forced)

@@ -3,6 +3,7 @@
 #include "engine/AVProbe.h"
 #include "engine/Bitmap24.h"
 #include "media/PacketQueue.h"
+#include "media/SubtitleOverlay.h"
 #include "media/VideoPicture.h"
 
 #include <atomic>
@@ -103,6 +104,10 @@ private:
     void ReadLoop();
     void DoSeek();
     void VideoThread();
+    void SubtitleThread();
+    void QueueSubtitle(TSubtitle subtitle, int serial);
+    void LaySubtitlesOverLocked(TVideoPicture& picture);
+    void SkipUnreferencedBeforeTarget(const AVPacket& packet);
     void HandleFrame(AVFrame* frame, int serial);
     std::shared_ptr<TVideoPicture> SparePicture(std::vector<std::shared_ptr<TVideoPicture>>& pool);
     bool ConvertFrame(AVFrame* frame, TVideoPicture& picture, double pts);
@@ -130,17 +135,23 @@ private:
     std::string m_Error;
     std::atomic<int> m_OpenStatus{0};
     std::atomic<bool> m_Abort{false};
-    std::thread m_ReadThread, m_VideoThread;
+    std::thread m_ReadThread, m_VideoThread, m_SubtitleThread;
     bool m_Closed = false;
 
     int64_t m_StartTime = 0, m_Duration = 0;
     bool m_ImageSequence = false, m_SeekByBytes = false;
     int m_FrameWidth = -1, m_FrameHeight = -1;
 
-    int m_AudioIndex = -1, m_VideoIndex = -1;
+    int m_AudioIndex = -1, m_VideoIndex = -1, m_SubtitleIndex = -1;
     AVCodecContext* m_AudioContext = nullptr;
     AVCodecContext* m_VideoContext = nullptr;
-    TPacketQueue m_AudioQueue, m_VideoQueue;
+    AVCodecContext* m_SubtitleContext = nullptr;
+    TPacketQueue m_AudioQueue, m_VideoQueue, m_SubtitleQueue;
+
+    // Decoded subtitles waiting for their pictures; taken after m_PictureLock when both are held.
+    std::mutex m_SubtitleLock;
+    std::condition_variable m_SubtitleChanged;
+    std::deque<TSubtitle> m_Subtitles;
 
     // Seeking and the end of the input.
     std::atomic<bool> m_SeekRequest{false};
@@ -160,6 +171,7 @@ private:
     std::deque<TQueuedPicture> m_Pictures;
     std::atomic<int> m_Serial{0};
     std::shared_ptr<TVideoPicture> m_Shown;
+    int m_ShownSerial = -1; // the seek generation of the picture on show
     double m_FrameTimer = 0, m_LastPts = -1, m_LastDelay = 0.04;
     double m_CurrentPts = -1, m_ShownAt = 0, m_PausedAt = 0;
     bool m_ResetTimer = true;

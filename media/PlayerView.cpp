@@ -4,7 +4,12 @@
 
 #include <QImage>
 #include <QMetaObject>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -79,6 +84,34 @@ void TPlayerView::paintEvent(QPaintEvent*)
     const QImage image(picture->Pixels.data(), picture->Width, picture->Height, picture->Stride,
                        QImage::Format_RGB32);
     painter.drawImage(target, image);
+    if (!picture->SubtitleText.empty())
+        DrawSubtitleText(painter, target, QString::fromStdString(picture->SubtitleText));
+}
+
+void TPlayerView::DrawSubtitleText(QPainter& painter, const QRect& target, const QString& text)
+{
+    // White lines with a dark outline, centred near the picture's foot, sized by the picture.
+    QFont font = painter.font();
+    font.setPixelSize(std::max(10, target.height() / 16));
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QStringList lines = text.split('\n');
+    const int lineHeight = metrics.lineSpacing();
+    int baseline = target.bottom() - target.height() / 20 - (static_cast<int>(lines.size()) - 1) * lineHeight -
+                   metrics.descent();
+    QPainterPath path;
+    for (const QString& line : lines) {
+        const int x = target.left() + (target.width() - metrics.horizontalAdvance(line)) / 2;
+        path.addText(x, baseline, font, line);
+        baseline += lineHeight;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The outline first, so the letters' white stays whole on top of it.
+    painter.strokePath(path, QPen(Qt::black, std::max(3.0, font.pixelSize() / 6.0), Qt::SolidLine, Qt::RoundCap,
+                                  Qt::RoundJoin));
+    painter.fillPath(path, Qt::white);
+    painter.restore();
 }
 
 void TPlayerView::mousePressEvent(QMouseEvent* event)

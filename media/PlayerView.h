@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -29,6 +31,7 @@ protected:
 
 private:
     void ScheduleUpdate();
+    static void DrawSubtitleText(QPainter& painter, const QRect& target, const QString& text);
 
     mutable std::mutex m_Lock;
     std::shared_ptr<const TVideoPicture> m_Picture;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tarnwick {
@@ -14,6 +15,7 @@ struct TVideoPicture {
     double Pts = 0;            // seconds, the stream's clock
     // Width / height the picture is to be shown at; <= 0: fill the surface.
     double DisplayAspect = 0;
+    std::string SubtitleText; // text subtitles due with this picture, for the view to draw
 
     void SetSize(int width, int height)
     {

@@ -1,8 +1,14 @@
 #include "media/DisplayGeometry.h"
 #include "media/PlayerEventRing.h"
+#include "media/SubtitleOverlay.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarnwick {
@@ -69,6 +75,80 @@ TEST(DisplayGeometry, AspectAndPlace)
         EXPECT_EQ(rect.Width, test.Expected.Width) << test.Width << "x" << test.Height;
         EXPECT_EQ(rect.Height, test.Expected.Height) << test.Width << "x" << test.Height;
     }
+}
+
+TEST(SubtitleOverlay, BitmapsAreMixedScaledAndClippedIntoThePicture)
+{
+    // A 20 x 20 part on a 100 x 50 canvas, left half opaque white, right half half-transparent red,
+    // hanging over the canvas's foot; a second part starts left of the canvas.
+    uint32_t palette[3] = {0x00000000u, 0xFFFFFFFFu, 0x80FF0000u};
+    std::vector<uint8_t> indexes(20 * 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            indexes[static_cast<size_t>(y * 20 + x)] = x < 10 ? 1 : 2;
+    AVSubtitleRect parts[2]{};
+    for (AVSubtitleRect& part : parts) {
+        part.type = SUBTITLE_BITMAP;
+        part.w = part.h = 20;
+        part.nb_colors = 3;
+        part.data[0] = indexes.data();
+        part.data[1] = reinterpret_cast<uint8_t*>(palette);
+        part.linesize[0] = 20;
+    }
+    parts[0].x = 10;
+    parts[0].y = 40;
+    parts[1].x = -5;
+    parts[1].y = 0;
+    AVSubtitleRect* rects[2] = {&parts[0], &parts[1]};
+    AVSubtitle decoded{};
+    decoded.start_display_time = 500;
+    decoded.end_display_time = 1500;
+    decoded.num_rects = 2;
+    decoded.rects = rects;
+
+    const TSubtitle subtitle = SubtitleFromAV(decoded, 10.0, 100, 50);
+    EXPECT_DOUBLE_EQ(subtitle.Start, 10.5);
+    EXPECT_DOUBLE_EQ(subtitle.End, 11.5);
+    EXPECT_TRUE(subtitle.ShowsAt(11.0));
+    EXPECT_FALSE(subtitle.ShowsAt(11.5));
+
+    TVideoPicture picture;
+    picture.SetSize(200, 100); // twice the canvas
+    std::fill(picture.Pixels.begin(), picture.Pixels.end(), uint8_t{0});
+    LaySubtitleOver(subtitle, picture);
+    const auto pixel = [&](int x, int y) { return &picture.Pixels[static_cast<size_t>(y * picture.Stride + x * 4)]; };
+    struct TCase {
+        int X, Y;
+        uint8_t Blue, Green, Red;
+    } const cases[] = {
+        {25, 85, 255, 255, 255}, // white part, scaled to 20..60 x 80..120 and cut at the foot
+        {55, 99, 0, 0, 128},     // half red over black
+        {25, 79, 0, 0, 0},       // just above the part
+        {0, 10, 255, 255, 255},  // the second part, cut at the left edge
+        {15, 10, 0, 0, 128},
+        {30, 10, 0, 0, 0},
+    };
+    for (const TCase& test : cases) {
+        const uint8_t* at = pixel(test.X, test.Y);
+        EXPECT_EQ(at[0], test.Blue) << test.X << "," << test.Y;
+        EXPECT_EQ(at[1], test.Green) << test.X << "," << test.Y;
+        EXPECT_EQ(at[2], test.Red) << test.X << "," << test.Y;
+    }
+}
+
+TEST(SubtitleOverlay, AssEventsBecomePlainLines)
+{
+    struct TCase {
+        const char* Event;
+        const char* Text;
+    } const cases[] = {
+        {"0,0,Default,,0,0,0,,Hello", "Hello"},
+        {"3,0,Default,,0,0,0,,{\\i1}Hi{\\i0}, you\\Nsecond line", "Hi, you\nsecond line"},
+        {"1,0,Default,,0,0,0,,a\\hb {unclosed", "a b {unclosed"},
+        {"no fields", "no fields"},
+    };
+    for (const TCase& test : cases)
+        EXPECT_EQ(PlainTextOfAssEvent(test.Event), test.Text) << test.Event;
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tarnwick::test {
 namespace {
@@ -183,6 +186,45 @@ TEST_F(PlayerTest, WhatTheHookDrawsIsShown)
     }));
     EXPECT_NE(m_Player.CurrentFrame().Row(10)[32], 255);
     m_Player.Close(true);
+}
+
+TEST_F(PlayerTest, TextSubtitlesComeWithTheirPicturesAndGoAfterASeek)
+{
+    std::mutex lock;
+    std::vector<std::pair<double, std::string>> shown; // picture time, its subtitle
+    m_Recorder.OnPicture = [&](const TVideoPicture& picture) {
+        std::lock_guard guard(lock);
+        shown.emplace_back(picture.Pts, picture.SubtitleText);
+    };
+    ASSERT_TRUE(m_Player.Open(PlayerMedia().Subtitled, &m_Recorder)) << m_Player.LastError();
+    EXPECT_EQ(m_Player.Probe()->SubtitleStreamCount(), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto picture = m_Recorder.LastPicture();
+        return picture && picture->Pts > 2.3;
+    }));
+    // Back before the subtitle: it shows again; then a seek past it clears it.
+    m_Player.Seek(0, true, 200000);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto picture = m_Recorder.LastPicture();
+        return picture && picture->Pts > 1.2 && picture->Pts < 1.9;
+    }));
+    m_Player.Seek(0, true, 2400000);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto picture = m_Recorder.LastPicture();
+        return picture && picture->Pts > 2.5;
+    }));
+    m_Player.Close(true);
+    std::lock_guard guard(lock);
+    int during = 0;
+    for (const auto& [pts, text] : shown) {
+        if (pts > 0.55 && pts < 1.95) {
+            EXPECT_EQ(text, "Hello there") << pts; // the markup is gone
+            ++during;
+        } else if (pts < 0.45 || pts > 2.05) {
+            EXPECT_EQ(text, "") << pts;
+        }
+    }
+    EXPECT_GT(during, 20);
 }
 
 TEST_F(PlayerTest, AudioOnlyShowsTheWaveAndReportsTheSoundsPosition)

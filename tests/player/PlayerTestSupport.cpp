@@ -2,6 +2,9 @@
 
 #include "tests/support/TempDir.h"
 
+#include <fstream>
+#include <stdexcept>
+
 namespace tarnwick::test {
 
 const TPlayerMedia& PlayerMedia()
@@ -34,6 +37,14 @@ const TPlayerMedia& PlayerMedia()
         picture.AudioStreams = 0;
         picture.ExtraArguments = {"-frames:v", "1"};
         MakeMedia(picture, made.Picture);
+        made.Subtitled = made.Folder + "/subtitled.mkv";
+        const std::string lines = made.Folder + "/subtitle.srt";
+        std::ofstream(lines) << "1\n00:00:00,500 --> 00:00:02,000\n<i>Hello</i> there\n\n";
+        std::string output;
+        if (RunProgram({"ffmpeg", "-y", "-loglevel", "error", "-i", made.Clip, "-i", lines, "-map", "0", "-map", "1",
+                        "-c", "copy", "-c:s", "srt", made.Subtitled},
+                       &output) != 0)
+            throw std::runtime_error("ffmpeg could not add the subtitle: " + output);
         return made;
     }();
     return media;

@@ -40,6 +40,7 @@ struct TPlayerMedia {
     std::string Flash;     // black, one white picture and a beep at 1 s; 3 s
     std::string AudioOnly; // 2 s of sound
     std::string Picture;   // one png picture
+    std::string Subtitled; // the 3 s clip with the text subtitle "Hello there" from 0.5 to 2 s
 };
 const TPlayerMedia& PlayerMedia();
 

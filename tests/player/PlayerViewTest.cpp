@@ -57,6 +57,28 @@ TEST(PlayerView, DrawsThePictureWithItsAspectInBlackBands)
     }
 }
 
+TEST(PlayerView, SubtitleTextIsDrawnInThePicturesLowerPart)
+{
+    TPlayerView view;
+    view.resize(320, 240);
+    view.show();
+    auto picture = RedPicture(320, 240, 4.0 / 3);
+    picture->SubtitleText = "MMMM\nMMMM";
+    view.ShowPicture(picture);
+    QApplication::processEvents();
+    const QImage shown = view.grab().toImage();
+    // White letters in the lower third, none in the upper two thirds.
+    const auto whiteIn = [&](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                count += QColor(shown.pixel(x, y)) == QColor(Qt::white) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(whiteIn(160, 240), 100);
+    EXPECT_EQ(whiteIn(0, 160), 0);
+}
+
 } // namespace
 } // namespace tarnwick
 
