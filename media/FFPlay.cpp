@@ -84,6 +84,7 @@ void TFFPlay::Close()
     m_AudioQueue.Abort();
     m_VideoQueue.Abort();
     m_SubtitleQueue.Abort();
+    WakeReader();
     {
         std::lock_guard guard(m_PictureLock);
         m_PictureChanged.notify_all();
@@ -270,7 +271,7 @@ void TFFPlay::ReadLoop()
         const bool subtitlesFull = !m_SubtitleContext || m_SubtitleQueue.Count() > kEnoughVideoPackets;
         const int64_t queued = m_AudioQueue.Bytes() + m_VideoQueue.Bytes() + m_SubtitleQueue.Bytes();
         if (queued > kMaxQueueBytes || (audioFull && videoFull && subtitlesFull)) {
-            SleepMs(10);
+            WaitForReadWork();
             continue;
         }
         if (m_Eof) {
@@ -278,7 +279,7 @@ void TFFPlay::ReadLoop()
                 m_VideoEofSent = true; // an empty packet drains the decoder's delayed pictures
                 m_VideoQueue.Put(av_packet_alloc());
             }
-            SleepMs(10);
+            WaitForReadWork();
             continue;
         }
         const int result = av_read_frame(format, packet);
@@ -312,6 +313,19 @@ void TFFPlay::ReadLoop()
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+}
+
+void TFFPlay::WaitForReadWork()
+{
+    // A seek or the close cuts the wait short: a seek starts at once.
+    std::unique_lock guard(m_ReadWakeLock);
+    m_ReadWake.wait_for(guard, std::chrono::milliseconds(10), [this] { return m_SeekRequest || m_Abort; });
+}
+
+void TFFPlay::WakeReader()
+{
+    std::lock_guard guard(m_ReadWakeLock);
+    m_ReadWake.notify_all();
 }
 
 void TFFPlay::DoSeek()
@@ -391,6 +405,7 @@ bool TFFPlay::RequestSeek(int64_t target, int flags)
         std::lock_guard guard(m_PictureLock);
         m_PictureChanged.notify_all();
     }
+    WakeReader();
     return true;
 }
 
@@ -519,7 +534,7 @@ void TFFPlay::SkipUnreferencedBeforeTarget(const AVPacket& packet)
 {
     // On the way to a seek target only the pictures others refer to need decoding; the
     // margin covers the reordering of pictures around the target.
-    constexpr double kMargin = 0.25;
+    constexpr double kMargin = 0.15;
     const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
     AVDiscard wanted = AVDISCARD_DEFAULT;
     if (packet.data && stamp != AV_NOPTS_VALUE) {

@@ -103,6 +103,8 @@ private:
     bool OpenStream(int index);
     void ReadLoop();
     void DoSeek();
+    void WaitForReadWork();
+    void WakeReader();
     void VideoThread();
     void SubtitleThread();
     void QueueSubtitle(TSubtitle subtitle, int serial);
@@ -155,6 +157,8 @@ private:
 
     // Seeking and the end of the input.
     std::atomic<bool> m_SeekRequest{false};
+    std::mutex m_ReadWakeLock;
+    std::condition_variable m_ReadWake; // the read thread's idle wait
     int64_t m_SeekTarget = 0;
     int m_SeekFlags = 0;
     std::atomic<bool> m_Eof{false};
