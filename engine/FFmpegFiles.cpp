@@ -6,6 +6,7 @@
 #include "engine/TextRoutines.h"
 #include "engine/UnicodeProtocol.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -203,6 +204,24 @@ bool TCustomFFmpeg::HasRoomFor(bool input)
 }
 
 int TCustomFFmpeg::InputFileCount() const { return static_cast<int>(m_Inputs.size()); }
+
+int64_t TCustomFFmpeg::TInputFile::UsedDuration() const
+{
+    if (!Context || Context->duration == AV_NOPTS_VALUE)
+        return Edits.Length > 0 ? Edits.Length : -1;
+    const int64_t rest = std::max<int64_t>(Context->duration - StartTime, 0);
+    return Edits.Length > 0 ? std::min(rest, Edits.Length) : rest;
+}
+
+void TCustomFFmpeg::SetInputEdits(int index, const TInputEdits& edits)
+{
+    TInputFile& input = *m_Inputs.at(static_cast<size_t>(index));
+    input.Edits = edits;
+    // The progress total follows what is used of the inputs.
+    m_TotalDuration = -1;
+    for (const auto& each : m_Inputs)
+        m_TotalDuration = std::max(m_TotalDuration, each->UsedDuration());
+}
 int TCustomFFmpeg::OutputFileCount() const { return static_cast<int>(m_Outputs.size()); }
 
 AVFormatContext* TCustomFFmpeg::InputContext(int index) const
@@ -359,8 +378,8 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName)
             Refuse("invalid codec_type");
         }
     }
-    if (context->duration != AV_NOPTS_VALUE && context->duration > m_TotalDuration)
-        m_TotalDuration = context->duration;
+    if (context->duration != AV_NOPTS_VALUE)
+        m_TotalDuration = std::max(m_TotalDuration, std::max<int64_t>(context->duration - input->StartTime, 0));
     input->TimeOffset = s.InputTsOffset - (s.CopyTimestamps ? 0 : timestamp);
     input->TsScale = s.InputTsScale[static_cast<size_t>(InputFileCount())];
     if (s.Verbose >= 0)
@@ -490,8 +509,7 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& fileName, bool join)
         m_JoinMode = true;
         int64_t sum = 0;
         for (const auto& input : m_Inputs)
-            if (input->Context->duration != AV_NOPTS_VALUE)
-                sum += input->Context->duration;
+            sum += std::max<int64_t>(input->UsedDuration(), 0);
         m_TotalDuration = sum == 0 ? -1 : sum;
     }
     m_Outputs.push_back(std::move(output));

@@ -26,6 +26,10 @@ struct TCustomFFmpeg::TInputFile {
     int64_t StartTime = 0;               // microseconds of the input skipped ("ss")
     std::array<double, kMaxStreams> TsScale{};
     std::string VideoDecoder, AudioDecoder, SubtitleDecoder; // forced by name
+    TInputEdits Edits;
+
+    // Microseconds of the file a run uses: from the start position, at most the edit's length; -1 unknown.
+    int64_t UsedDuration() const;
 
     ~TInputFile();
 };

@@ -67,7 +67,7 @@ bool TCustomFFmpeg::AddFrameHook(const std::string& commandLine)
     return true;
 }
 
-void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts)
+void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts, int inputIndex)
 {
     ++m_FrameNumber;
     const bool plugins = m_Hooks && m_Hooks->PluginsLoaded;
@@ -84,7 +84,7 @@ void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts)
         return;
     }
     if (HookCallback) {
-        RunFrameHook(picture, pts);
+        RunFrameHook(picture, pts, inputIndex);
         return;
     }
     TVideoHookPicture planes{};
@@ -96,7 +96,7 @@ void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts)
         plugin.Process(plugin.Context, &planes, picture->format, picture->width, picture->height, pts);
 }
 
-void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts)
+void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts, int inputIndex)
 {
     TPictureConverter& pictures = m_Hooks->HookPictures;
     TFrameEvent event;
@@ -107,6 +107,7 @@ void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts)
         event.Bitmap = &pictures.Bitmap();
         event.FrameNumber = m_FrameNumber;
         event.PTS = pts;
+        event.InputIndex = inputIndex;
         try {
             HookCallback(event);
         } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "engine/FFmpegException.h"
 #include "engine/FFmpegFiles.h"
 #include "engine/FFmpegLogger.h"
+#include "engine/PictureFit.h"
 #include "engine/TextRoutines.h"
 
 #include <algorithm>
@@ -126,6 +127,7 @@ private:
         AVCodecContext* Decoder = nullptr;
         bool Used = false;
         bool Ended = false;
+        bool PastEnd = false; // a frame at or past the end of the input's used length came
         int64_t NextDts = AV_NOPTS_VALUE; // microseconds, where the next packet should start
     };
     struct TOutStream {
@@ -145,7 +147,7 @@ private:
         AVFilterGraph* Graph = nullptr;
         AVFilterContext* GraphSource = nullptr;
         AVFilterContext* GraphSink = nullptr;
-        int GraphWidth = 0, GraphHeight = 0, GraphFormat = -1;
+        int GraphWidth = 0, GraphHeight = 0, GraphFormat = -1, GraphInput = -1;
         TFramePtr LastPicture;
         // Audio
         SwrContext* Resampler = nullptr;
@@ -171,12 +173,19 @@ private:
     void WriteHeaders();
     void LogStreamMapping();
     int ChooseInput();
+    // After the last packet of an input, or when the part of it in use is done: true ends the run.
+    bool EndInput(int file);
+    bool UsedPartDone(int file) const;
+    int64_t SegmentOrigin() const { return m_Join ? m_SegmentStart : 0; }
+    bool PastUsedEnd(const TInStream& in, int64_t time) const;
     void EndSegment();
     bool LimitsReached() const;
 
     void HandlePacket(int file, AVPacket* packet);
     void DecodeAndDeliver(TInStream& in, const AVPacket* packet);
-    void CopyPacket(TOutStream& out, const TInStream& in, const AVPacket* packet);
+    // A decoded frame in the part of its input in use: to the output streams it feeds.
+    void DeliverFrame(TInStream& in, AVFrame* frame, int64_t time);
+    void CopyPacket(TOutStream& out, TInStream& in, const AVPacket* packet);
     int64_t OutputTime(const TInStream& in, int64_t pts) const; // microseconds, or AV_NOPTS_VALUE
     void DecodeSubtitle(TInStream& in, const AVPacket* packet);
     void SubtitleOut(TOutStream& out, AVSubtitle& subtitle, int64_t outputTime);
@@ -604,24 +613,52 @@ void TConversion::Run()
             continue;
         }
         if (result < 0) {
-            m_FileEnded[static_cast<size_t>(file)] = true;
-            if (m_Join) {
-                EndSegment();
-                if (m_Segment >= static_cast<int>(m_Inputs.size()))
-                    break;
-            } else if (m_Options.Shortest) {
+            if (EndInput(file))
                 break;
-            }
             continue;
         }
         HandlePacket(file, m_Packet.get());
         av_packet_unref(m_Packet.get());
+        if (UsedPartDone(file) && EndInput(file))
+            break;
         if (av_gettime_relative() - m_LastReport > m_Task.ProgressInterval) {
             Report(false, m_Join ? m_Segment : file);
             m_LastReport = av_gettime_relative();
         }
     }
     Finish();
+}
+
+bool TConversion::EndInput(int file)
+{
+    m_FileEnded[static_cast<size_t>(file)] = true;
+    if (m_Join) {
+        EndSegment();
+        return m_Segment >= static_cast<int>(m_Inputs.size());
+    }
+    return m_Options.Shortest;
+}
+
+// Every stream taken from the file has gone past the part in use: reading on would only be dropped.
+bool TConversion::UsedPartDone(int file) const
+{
+    if (m_Inputs[static_cast<size_t>(file)]->Edits.Length <= 0 || m_FileEnded[static_cast<size_t>(file)])
+        return false;
+    bool any = false;
+    for (const TInStream& in : m_InStreams) {
+        if (in.File != file || !in.Used || in.Stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            continue;
+        if (!in.PastEnd && !in.Ended)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool TConversion::PastUsedEnd(const TInStream& in, int64_t time) const
+{
+    const int64_t length = m_Inputs[static_cast<size_t>(in.File)]->Edits.Length;
+    return length > 0 && time != AV_NOPTS_VALUE && time - SegmentOrigin() >= length;
 }
 
 int TConversion::ChooseInput()
@@ -755,13 +792,17 @@ int64_t TConversion::OutputTime(const TInStream& in, int64_t pts) const
     return (m_Join ? m_SegmentStart : 0) + inFile;
 }
 
-void TConversion::CopyPacket(TOutStream& out, const TInStream& in, const AVPacket* packet)
+void TConversion::CopyPacket(TOutStream& out, TInStream& in, const AVPacket* packet)
 {
     if (out.Frames == 0 && !(packet->flags & AV_PKT_FLAG_KEY) && !m_Options.CopyInitialNonKeyframes)
         return;
     const int64_t time = OutputTime(in, packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts);
     if (time != AV_NOPTS_VALUE && time >= RecordingLimit())
         return;
+    if (PastUsedEnd(in, time)) {
+        in.PastEnd = true;
+        return;
+    }
     TPacketPtr copy(av_packet_clone(packet));
     const int64_t shift = av_rescale_q(OutputTime(in, 0), kMicroseconds, in.Stream->time_base);
     if (copy->pts != AV_NOPTS_VALUE)
@@ -808,31 +849,46 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
                                   MediaTypeName(in.Stream->codecpar->codec_type).c_str()));
             return;
         }
-        if (in.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            m_Task.PreprocessVideoFrame(
-                m_Frame.get(), m_Frame->best_effort_timestamp == AV_NOPTS_VALUE
-                                   ? AV_NOPTS_VALUE
-                                   : av_rescale_q(m_Frame->best_effort_timestamp, in.Stream->time_base,
-                                                  kMicroseconds));
         const int64_t time = OutputTime(in, m_Frame->best_effort_timestamp);
-        const bool beforeStart =
-            file.StartTime != 0 && time != AV_NOPTS_VALUE && time < (m_Join ? m_SegmentStart : 0);
-        if (!beforeStart) {
-            const int index = static_cast<int>(&in - m_InStreams.data());
-            const int64_t contentEnd = ContentEndOf(m_Frame.get(), in.Stream, time);
-            for (TOutStream& out : m_OutStreams) {
-                if (out.Source != index || out.Plan->Copy)
-                    continue;
-                if (contentEnd != AV_NOPTS_VALUE)
-                    out.ContentEnd = std::max(out.ContentEnd == AV_NOPTS_VALUE ? contentEnd : out.ContentEnd,
-                                              contentEnd);
-                if (out.Plan->Type == AVMEDIA_TYPE_VIDEO)
-                    VideoOut(out, m_Frame.get(), time);
-                else if (out.Plan->Type == AVMEDIA_TYPE_AUDIO)
-                    AudioOut(out, m_Frame.get(), time);
-            }
-        }
+        const bool beforeStart = file.StartTime != 0 && time != AV_NOPTS_VALUE && time < SegmentOrigin();
+        if (PastUsedEnd(in, time))
+            in.PastEnd = true;
+        else if (!beforeStart)
+            DeliverFrame(in, m_Frame.get(), time);
         av_frame_unref(m_Frame.get());
+    }
+}
+
+void TConversion::DeliverFrame(TInStream& in, AVFrame* frame, int64_t time)
+{
+    const bool video = in.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    if (video)
+        m_Task.PreprocessVideoFrame(frame,
+                                    frame->best_effort_timestamp == AV_NOPTS_VALUE
+                                        ? AV_NOPTS_VALUE
+                                        : av_rescale_q(frame->best_effort_timestamp, in.Stream->time_base,
+                                                       kMicroseconds),
+                                    in.File);
+    const int64_t length = m_Inputs[static_cast<size_t>(in.File)]->Edits.Length;
+    if (!video && length > 0 && time != AV_NOPTS_VALUE && frame->sample_rate > 0) {
+        // Sound ends where the used part ends, to the sample.
+        const int64_t room = av_rescale(SegmentOrigin() + length - time, frame->sample_rate, AV_TIME_BASE);
+        frame->nb_samples = static_cast<int>(std::clamp<int64_t>(room, 0, frame->nb_samples));
+    }
+    const int index = static_cast<int>(&in - m_InStreams.data());
+    int64_t contentEnd = ContentEndOf(frame, in.Stream, time);
+    if (length > 0 && contentEnd != AV_NOPTS_VALUE)
+        contentEnd = std::min(contentEnd, SegmentOrigin() + length);
+    for (TOutStream& out : m_OutStreams) {
+        if (out.Source != index || out.Plan->Copy)
+            continue;
+        if (contentEnd != AV_NOPTS_VALUE)
+            out.ContentEnd =
+                std::max(out.ContentEnd == AV_NOPTS_VALUE ? contentEnd : out.ContentEnd, contentEnd);
+        if (out.Plan->Type == AVMEDIA_TYPE_VIDEO)
+            VideoOut(out, frame, time);
+        else if (out.Plan->Type == AVMEDIA_TYPE_AUDIO && frame->nb_samples > 0)
+            AudioOut(out, frame, time);
     }
 }
 
@@ -859,7 +915,8 @@ void TConversion::DecodeSubtitle(TInStream& in, const AVPacket* packet)
                              : AV_NOPTS_VALUE;
     const int index = static_cast<int>(&in - m_InStreams.data());
     for (TOutStream& out : m_OutStreams)
-        if (out.Source == index && !out.Plan->Copy && out.Plan->Type == AVMEDIA_TYPE_SUBTITLE)
+        if (out.Source == index && !out.Plan->Copy && out.Plan->Type == AVMEDIA_TYPE_SUBTITLE &&
+            !PastUsedEnd(in, time))
             SubtitleOut(out, subtitle, time);
     avsubtitle_free(&subtitle);
 }
@@ -926,16 +983,34 @@ void TConversion::ConfigureVideoGraph(TOutStream& out, const AVFrame* frame)
                                      out.Graph) < 0)
         Refuse("Error opening filters!");
 
+    // The input's own crop first, then the output's; the picture then goes into the frame by the input's fit.
+    const int input = m_InStreams[static_cast<size_t>(out.Source)].File;
+    const TInputEdits& edits = m_Inputs[static_cast<size_t>(input)]->Edits;
     std::string chain;
-    const int croppedWidth = frame->width - plan.CropLeft - plan.CropRight;
-    const int croppedHeight = frame->height - plan.CropTop - plan.CropBottom;
-    if (plan.CropLeft || plan.CropRight || plan.CropTop || plan.CropBottom)
-        chain += FormatText("crop=%d:%d:%d:%d,", croppedWidth, croppedHeight, plan.CropLeft, plan.CropTop);
+    int width = frame->width, height = frame->height;
+    const auto addCrop = [&](int top, int bottom, int left, int right) {
+        if (!top && !bottom && !left && !right)
+            return;
+        const int croppedWidth = width - left - right, croppedHeight = height - top - bottom;
+        if (croppedWidth < 2 || croppedHeight < 2 || left < 0 || top < 0 || right < 0 || bottom < 0)
+            Refuse(FormatText("%s: the crop leaves no picture (%dx%d cut by %d,%d,%d,%d)",
+                              m_Inputs[static_cast<size_t>(input)]->Name.c_str(), width, height, left, top, right,
+                              bottom));
+        chain += FormatText("crop=%d:%d:%d:%d,", croppedWidth, croppedHeight, left, top);
+        width = croppedWidth;
+        height = croppedHeight;
+    };
+    addCrop(edits.CropTop, edits.CropBottom, edits.CropLeft, edits.CropRight);
+    addCrop(plan.CropTop, plan.CropBottom, plan.CropLeft, plan.CropRight);
     if (!plan.VideoFilters.empty())
         chain += plan.VideoFilters + ",";
-    chain += FormatText("scale=%d:%d,setsar=%d/%d,format=pix_fmts=%s", out.Encoder->width, out.Encoder->height,
-                        out.Encoder->sample_aspect_ratio.num ? out.Encoder->sample_aspect_ratio.num : 1,
-                        out.Encoder->sample_aspect_ratio.num ? out.Encoder->sample_aspect_ratio.den : 1,
+    const AVRational frameSar = out.Encoder->sample_aspect_ratio.num ? out.Encoder->sample_aspect_ratio
+                                                                      : AVRational{1, 1};
+    // A filter text of the user's may change the size: the fit then works from the frame's shape.
+    chain += plan.VideoFilters.empty()
+                 ? FitFilterChain(width, height, sar, out.Encoder->width, out.Encoder->height, frameSar, edits.Fit)
+                 : FormatText("scale=%d:%d", out.Encoder->width, out.Encoder->height);
+    chain += FormatText(",setsar=%d/%d,format=pix_fmts=%s", frameSar.num, frameSar.den,
                         av_get_pix_fmt_name(out.Encoder->pix_fmt));
 
     AVFilterInOut* inputs = avfilter_inout_alloc();
@@ -954,12 +1029,14 @@ void TConversion::ConfigureVideoGraph(TOutStream& out, const AVFrame* frame)
     out.GraphWidth = frame->width;
     out.GraphHeight = frame->height;
     out.GraphFormat = frame->format;
+    out.GraphInput = input;
 }
 
 void TConversion::FilterVideo(TOutStream& out, AVFrame* frame)
 {
     if (frame && (!out.Graph || frame->width != out.GraphWidth || frame->height != out.GraphHeight ||
-                  frame->format != out.GraphFormat)) {
+                  frame->format != out.GraphFormat ||
+                  m_InStreams[static_cast<size_t>(out.Source)].File != out.GraphInput)) {
         if (out.Graph) // drain what the old graph still holds
             FilterVideo(out, nullptr);
         ConfigureVideoGraph(out, frame);
@@ -1337,9 +1414,9 @@ void TConversion::EndSegment()
                 end = std::max(end, out.ContentEnd);
                 decided = true;
             }
-    const int64_t fileDuration = m_Inputs[static_cast<size_t>(m_Segment)]->Context->duration;
-    if (!decided && fileDuration != AV_NOPTS_VALUE)
-        end = m_SegmentStart + fileDuration;
+    const int64_t used = m_Inputs[static_cast<size_t>(m_Segment)]->UsedDuration();
+    if (!decided && used >= 0)
+        end = m_SegmentStart + used;
 
     for (TOutStream& out : m_OutStreams) {
         if (out.Plan->Copy)

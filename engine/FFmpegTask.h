@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/OptionRecords.h"
 #include "engine/TaskOptions.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@ struct TFrameEvent {
     int64_t PTS = 0; // microseconds
     bool Update = true;
     bool StopHook = false;
+    int InputIndex = -1; // the input file the picture comes from
 };
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
@@ -64,6 +66,8 @@ public:
     // The new number of output files, or -1 with ErrorText set.
     virtual int OpenOutputFile(const std::string& fileName, bool join);
     const std::string& ErrorText() const { return m_ErrorText; }
+    // How much of an opened input the run uses and how its picture is cut.
+    void SetInputEdits(int index, const TInputEdits& edits);
     // False, with ErrorText set, when the task already has its 20 inputs (or outputs).
     bool HasRoomFor(bool input);
     virtual int InputFileCount() const;
@@ -124,7 +128,7 @@ protected:
     bool AddFrameHook(const std::string& commandLine) override;
     // Counts a decoded picture and runs deinterlacing, the frame hook or the
     // plug-ins on it (in place); pts in microseconds on the input's time line.
-    void PreprocessVideoFrame(AVFrame* picture, int64_t pts);
+    void PreprocessVideoFrame(AVFrame* picture, int64_t pts, int inputIndex = -1);
     // After a picture went to the encoder: at most every 100 ms, the preview.
     void PreviewStep(const AVFrame* picture, int64_t pts);
     // Called by the run between packets: blocks while suspended.
@@ -158,7 +162,7 @@ private:
     std::atomic<bool> m_Preview{false}, m_PreviewBitmap{false};
     std::atomic<int> m_FrameNumber{0};
     std::unique_ptr<TFrameHookState> m_Hooks;
-    void RunFrameHook(AVFrame* picture, int64_t pts);
+    void RunFrameHook(AVFrame* picture, int64_t pts, int inputIndex);
     void ReleaseHooks();
     mutable std::mutex m_StateLock;
     std::condition_variable m_StateChanged;

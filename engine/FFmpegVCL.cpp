@@ -209,6 +209,7 @@ bool TCustomFFmpegVCL::OpenInput(TFFmpeg& task, int slot, const std::string& fil
             SetLastError(task.ErrorText());
             return false;
         }
+        task.SetInputEdits(task.InputFileCount() - 1, stored.Edits);
         TAVProbe& probe = task.MakeInputProbe(slot);
         if (AVFormatContext* context = task.OpenedInputContext(slot))
             probe.AttachContext(context);
@@ -442,7 +443,8 @@ void TCustomFFmpegVCL::DoCustomHook(TFFmpeg& task, TFrameEvent& frame)
         return;
     const int index = IndexOf(task);
     std::lock_guard guard(m_HookLock);
-    m_HookInfo = THookInfo{index, frame.Bitmap, frame.FrameNumber, frame.PTS, frame.Update, frame.StopHook};
+    m_HookInfo = THookInfo{index,        frame.Bitmap,   frame.FrameNumber, frame.PTS,
+                           frame.Update, frame.StopHook, frame.InputIndex};
     {
         std::lock_guard drawing(frame.Bitmap->DrawingLock());
         TEventScope scope;

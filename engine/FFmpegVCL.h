@@ -52,6 +52,7 @@ struct THookInfo {
     int64_t PTS = 0;
     bool Update = true;
     bool StopHook = false;
+    int InputIndex = -1; // which input of the task the frame comes from
 };
 using PHookInfo = THookInfo*;
 

@@ -10,6 +10,17 @@ namespace tarnwick {
 
 inline constexpr int64_t kNoTime = INT64_MIN; // AV_NOPTS_VALUE
 
+// How a picture is fitted into the output frame: stretched to it, whole with
+// black bars, or filling it with the overflow cut off evenly.
+enum class TFitMode { Stretch, Letterbox, Pan };
+
+// How much of an input a run uses and how its picture is cut.
+struct TInputEdits {
+    int64_t Length = 0; // microseconds used from the start position; 0 = to the end
+    int CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0; // source pixels
+    TFitMode Fit = TFitMode::Stretch;
+};
+
 // The options of one input file.
 struct TInputOptions {
     std::string FileName;
@@ -17,6 +28,7 @@ struct TInputOptions {
     int64_t StartTime = kNoTime; // microseconds
     int ProgramID = -1;
     std::string ExtOptions;
+    TInputEdits Edits;
 };
 
 // The options of one output file; numbers below their "applied when" limit

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 using namespace tarnwick;
@@ -25,20 +26,30 @@ struct TRunResult {
     std::vector<TProgressReport> Reports;
 };
 
+TInputOptions InputNamed(const std::string& name)
+{
+    TInputOptions input;
+    input.FileName = name;
+    return input;
+}
+
 // One task: the inputs in order, one output with the option lines, run in
-// the calling thread.
-TRunResult Convert(const std::vector<std::string>& inputs, const std::string& output, TOutputOptions options)
+// the calling thread; the hook, when given, sees every picture.
+TRunResult Convert(const std::vector<TInputOptions>& inputs, const std::string& output, TOutputOptions options,
+                   std::function<void(TFrameEvent&)> hook = nullptr)
 {
     TRunResult result;
     TCustomFFmpeg task;
     task.Initialize();
-    for (const std::string& input : inputs) {
-        ApplyInputRecord(task, TInputOptions{});
-        if (!task.OpenInputFile(input)) {
+    for (const TInputOptions& input : inputs) {
+        ApplyInputRecord(task, input);
+        if (!task.OpenInputFile(input.FileName)) {
             result.Error = task.ErrorText();
             return result;
         }
+        task.SetInputEdits(task.InputFileCount() - 1, input.Edits);
     }
+    task.HookCallback = std::move(hook);
     TDefaultList list = ApplyOutputRecord(task, options);
     if (task.OpenOutputFile(output, options.Join) < 0) {
         result.Error = task.ErrorText();
@@ -54,6 +65,14 @@ TRunResult Convert(const std::vector<std::string>& inputs, const std::string& ou
     return result;
 }
 
+TRunResult Convert(const std::vector<std::string>& inputs, const std::string& output, TOutputOptions options)
+{
+    std::vector<TInputOptions> plain;
+    for (const std::string& input : inputs)
+        plain.push_back(InputNamed(input));
+    return Convert(plain, output, std::move(options));
+}
+
 TRunResult Convert(const std::vector<std::string>& inputs, const std::string& output, const std::string& lines,
                    bool join)
 {
@@ -61,6 +80,31 @@ TRunResult Convert(const std::vector<std::string>& inputs, const std::string& ou
     options.Join = join;
     options.ExtOptions = lines;
     return Convert(inputs, output, options);
+}
+
+// One picture of the file at a time, as rgb24 bytes, decoded by the ffmpeg program.
+std::vector<uint8_t> PictureAt(const std::string& path, double seconds)
+{
+    std::string raw;
+    RunProgram({"ffmpeg", "-v", "quiet", "-ss", std::to_string(seconds), "-i", path, "-frames:v", "1", "-f",
+                "rawvideo", "-pix_fmt", "rgb24", "-"},
+               &raw);
+    return {raw.begin(), raw.end()};
+}
+
+// A clip of one colour with a frame of another around it, made by the ffmpeg program.
+void MakeFramedClip(const std::string& path, int width, int height, int border, const std::string& outside,
+                    const std::string& inside, double seconds)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string picture = "color=c=" + outside + ":s=" + size + ":r=25:d=" + std::to_string(seconds) +
+                                ",drawbox=x=" + std::to_string(border) + ":y=" + std::to_string(border) +
+                                ":w=" + std::to_string(width - 2 * border) + ":h=" +
+                                std::to_string(height - 2 * border) + ":color=" + inside + ":t=fill";
+    ASSERT_EQ(RunProgram({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
+                          "sine=sample_rate=44100:duration=" + std::to_string(seconds), "-c:v", "mpeg4", "-q:v",
+                          "2", "-c:a", "aac", "-shortest", path}),
+              0);
 }
 
 double FormatDuration(const std::string& path)
@@ -172,6 +216,105 @@ TEST_F(ConversionTest, JoinKeepsSoundWithPictureAtEveryJoin)
         previous = report.CurrentDuration;
     }
     EXPECT_EQ(result.Reports.back().FileIndex, -1);
+}
+
+TEST_F(ConversionTest, EachInputOfAJoinIsCutToItsPartAndTheSoundStaysInSync)
+{
+    TMediaRecipe a; // the part in use is 2..5 s, with the flash at 3 s
+    a.Duration = 6.0, a.FlashAndBeepAt = 3.0;
+    TMediaRecipe b; // whole
+    b.Duration = 2.0, b.FlashAndBeepAt = 1.0, b.FrameRate = "30", b.SampleRate = 48000;
+    TMediaRecipe c; // the first 1.5 s only: its flash at 2 s is cut away
+    c.Duration = 3.0, c.FlashAndBeepAt = 2.0, c.FrameRate = "24";
+    std::vector<TInputOptions> inputs = {InputNamed(folder.File("a.mp4")), InputNamed(folder.File("b.mkv")),
+                                         InputNamed(folder.File("c.mp4"))};
+    MakeMedia(a, inputs[0].FileName);
+    MakeMedia(b, inputs[1].FileName);
+    MakeMedia(c, inputs[2].FileName);
+    inputs[0].StartTime = 2000000;
+    inputs[0].Edits.Length = 3000000;
+    inputs[2].Edits.Length = 1500000;
+
+    std::vector<int> hookedInputs;
+    TOutputOptions options;
+    options.Join = true;
+    options.ExtOptions = "vcodec=mpeg4\ns=320x240\nr=25\nacodec=aac\nar=44100\nac=2";
+    const std::string output = folder.File("joined.mp4");
+    const TRunResult result = Convert(inputs, output, options, [&](TFrameEvent& frame) {
+        if (hookedInputs.empty() || hookedInputs.back() != frame.InputIndex)
+            hookedInputs.push_back(frame.InputIndex);
+    });
+    ASSERT_TRUE(result.Finished) << result.Error;
+
+    EXPECT_NEAR(FormatDuration(output), 3.0 + 2.0 + 1.5, 0.1);
+    const std::vector<double> flashes = FlashTimes(output, 25);
+    const std::vector<double> beeps = BeepTimes(output);
+    ASSERT_EQ(flashes.size(), 2u) << ::testing::PrintToString(flashes);
+    ASSERT_EQ(beeps.size(), 2u) << ::testing::PrintToString(beeps);
+    EXPECT_NEAR(flashes[0], 1.0, 0.05);
+    EXPECT_NEAR(flashes[1], 3.0 + 1.0, 0.05);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(beeps[i], flashes[i], 0.04) << "segment " << i;
+    // The hook is told which input each picture comes from, in the join's order.
+    EXPECT_EQ(hookedInputs, (std::vector<int>{0, 1, 2}));
+    ASSERT_FALSE(result.Reports.empty());
+    EXPECT_NEAR(static_cast<double>(result.Reports.back().TotalDuration), 6.5e6, 5e4);
+}
+
+TEST_F(ConversionTest, EachInputIsCroppedAndFittedByItsOwnEdits)
+{
+    // 4:3 pictures, white inside a red 40-pixel frame, joined into a 16:9 output.
+    const std::string framed = folder.File("framed.mp4");
+    MakeFramedClip(framed, 320, 240, 40, "red", "white", 1.0);
+    struct TCase {
+        TFitMode Fit;
+        bool Crop;
+        int BarWidth; // black columns each side of a 640x360 frame
+    } const cases[] = {
+        {TFitMode::Letterbox, true, 50},  // cropped to 240x160 (3:2): 540x360 in the middle
+        {TFitMode::Letterbox, false, 80}, // 4:3: 480x360 in the middle
+        {TFitMode::Pan, false, 0},        // fills the frame, the top and bottom cut
+        {TFitMode::Stretch, true, 0},
+    };
+    for (const TCase& test : cases) {
+        TInputOptions input = InputNamed(framed);
+        input.Edits.Fit = test.Fit;
+        if (test.Crop)
+            input.Edits.CropTop = input.Edits.CropBottom = input.Edits.CropLeft = input.Edits.CropRight = 40;
+        TInputOptions plain = InputNamed(framed); // the second input keeps the whole picture, stretched
+        TOutputOptions options;
+        options.Join = true;
+        options.ExtOptions = "vcodec=mpeg4\ns=640x360\naspect=16:9\nr=25\nb=4000000\nacodec=aac";
+        const std::string output = folder.File("fit.mp4");
+        const TRunResult result = Convert({input, plain}, output, options);
+        ASSERT_TRUE(result.Finished) << result.Error;
+        const std::vector<uint8_t> first = PictureAt(output, 0.5), second = PictureAt(output, 1.5);
+        ASSERT_EQ(first.size(), 640u * 360 * 3);
+        ASSERT_EQ(second.size(), 640u * 360 * 3);
+        const auto pixel = [](const std::vector<uint8_t>& picture, int x, int y) {
+            return &picture[static_cast<size_t>((y * 640 + x) * 3)];
+        };
+        const auto isBlack = [](const uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; };
+        const auto isRed = [](const uint8_t* p) { return p[0] > 180 && p[1] < 80 && p[2] < 80; };
+        const auto isWhite = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+        const int fit = static_cast<int>(test.Fit);
+        if (test.BarWidth > 0) {
+            EXPECT_TRUE(isBlack(pixel(first, test.BarWidth / 2, 180))) << fit;
+            EXPECT_FALSE(isBlack(pixel(first, test.BarWidth + 6, 180))) << fit;
+        }
+        // With the crop no red is left; without it the frame shows at the picture's edge.
+        const int edge = test.BarWidth + 4;
+        EXPECT_EQ(isRed(pixel(first, edge, 180)), !test.Crop) << fit;
+        EXPECT_EQ(isWhite(pixel(first, edge, 180)), test.Crop) << fit;
+        // Pan keeps the shape: of the red frame's 80 scaled rows at the top, the cut leaves 20.
+        if (test.Fit == TFitMode::Pan) {
+            EXPECT_TRUE(isRed(pixel(first, 320, 10))) << fit;
+            EXPECT_TRUE(isWhite(pixel(first, 320, 30))) << fit;
+        }
+        // The second input is unaffected: stretched, with its red frame on every side.
+        EXPECT_TRUE(isRed(pixel(second, 4, 180)));
+        EXPECT_TRUE(isRed(pixel(second, 320, 4)));
+    }
 }
 
 TEST_F(ConversionTest, SetUpRefusals)
