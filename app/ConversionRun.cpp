@@ -44,6 +44,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
     TOutputOptions output;
     TInputOptions lastInput;
     run = TQueuedRun{};
+    std::vector<TPictureEffectValues> effects;
     for (TlvFilesRecord& record : records) {
         TInputOptions input;
         input.FileName = record.SourceFile;
@@ -58,14 +59,17 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         if (record.TrimStart >= 0)
             input.StartTime = record.TrimStart;
         run.OutputFile = builder.MakeOutputName(probe.GetFileName(), "." + extension);
-        record.ZoomMode = zoom;
+        if (!record.ZoomChosen)
+            record.ZoomMode = zoom;
         TFileStreamInfo file;
         if (probe.GetFileStreamInfo(file) && file.Duration > 0)
-            run.RunLength += file.Duration;
+            run.RunLength += TrimmedLength(file.Duration, record);
         // Here the builder serves the input options and its side effects.
         TOutputOptions discarded;
         builder.BuildOutputOptions(record, code, discarded, SourceFactsFromProbe(probe), input);
         probe.CloseFile();
+        input.Edits = InputEditsOf(record);
+        effects.push_back(EffectsOf(record));
         const bool added = engine.TaskCount() == 0 ? engine.AddTask(record.SourceFile, &input) >= 0
                                                    : engine.AddInputFile(0, record.SourceFile, &input);
         if (!added) {
@@ -87,6 +91,9 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
     builder.BuildOutputOptions(records.back(), code, output, SourceFactsFromProbe(probe), lastInput);
     probe.CloseFile();
     output.Join = true;
+    run.Effects = TRunEffects(std::move(effects));
+    // Runs without effects pay nothing for the hook.
+    output.CustomHook = run.Effects.Wanted();
     if (!engine.SetOutputFile(0, run.OutputFile, &output)) {
         error = engine.LastError();
         return false;
@@ -189,6 +196,7 @@ bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& se
     run.QueueRows = rows;
     run.OutputFile = queued.OutputFile;
     run.RunLength = queued.RunLength;
+    run.Effects = queued.Effects;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/MessageService.h"
 #include "app/OutputOptions.h"
+#include "app/RunEdits.h"
 #include "app/TaskRecord.h"
 #include "engine/FFmpegTask.h"
 
@@ -22,7 +23,8 @@ TSourceFacts SourceFactsFromProbe(TAVProbe& probe);
 
 struct TQueuedRun {
     std::string OutputFile;
-    int64_t RunLength = 0; // microseconds: the queued files' lengths together
+    int64_t RunLength = 0; // microseconds: the queued files' trimmed lengths together
+    TRunEffects Effects;   // each file's picture effects, for the engine's hook
 };
 
 // Queues the files, in order, as one engine task that joins them into one
@@ -52,6 +54,7 @@ struct TPreparedRun {
     std::vector<int> QueueRows; // the ticked rows, in list order
     std::string OutputFile;
     int64_t RunLength = 0; // microseconds
+    TRunEffects Effects;   // each row's picture effects, for the engine's hook
 };
 
 // Start's set-up: the ticked rows, in list order, become one engine task that

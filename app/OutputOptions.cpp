@@ -127,7 +127,7 @@ std::string TOutputOptionsBuilder::MakeOutputName(const std::string& sourcePath,
     return candidate;
 }
 
-void TOutputOptionsBuilder::BuildOutputOptions(TlvFilesRecord& record, int code, TOutputOptions& output,
+void TOutputOptionsBuilder::BuildOutputOptions(TlvFilesRecord& /*record*/, int code, TOutputOptions& output,
                                                const TSourceFacts& source, TInputOptions& input) const
 {
     // A profile the user never confirmed converts with the catalogue's defaults.
@@ -143,7 +143,7 @@ void TOutputOptionsBuilder::BuildOutputOptions(TlvFilesRecord& record, int code,
     if (TrimText(encoder).empty())
         BuildAudioOnly(code, output, source, input);
     else
-        BuildVideo(record, code, output, source);
+        BuildVideo(code, output, source);
 }
 
 void TOutputOptionsBuilder::BuildAudioOnly(int code, TOutputOptions& output, const TSourceFacts& source,
@@ -214,7 +214,7 @@ void TOutputOptionsBuilder::ApplyVolume(int code, TOutputOptions& output) const
         output.AudioVolume = StrToInt(volume);
 }
 
-void TOutputOptionsBuilder::BuildVideo(TlvFilesRecord& record, int code, TOutputOptions& output,
+void TOutputOptionsBuilder::BuildVideo(int code, TOutputOptions& output,
                                        const TSourceFacts& source) const
 {
     const TIniFile settings(m_SettingsFile);
@@ -262,13 +262,7 @@ void TOutputOptionsBuilder::BuildVideo(TlvFilesRecord& record, int code, TOutput
         for (int* crop : {&output.CropTop, &output.CropBottom, &output.CropLeft, &output.CropRight})
             if (*crop == -1)
                 *crop = 0;
-        record.ZoomMode = "full";
-        if (record.CropTop > 0 || record.CropBottom > 0 || record.CropLeft > 0 || record.CropRight > 0) {
-            output.CropTop = record.CropTop;
-            output.CropBottom = record.CropBottom;
-            output.CropLeft = record.CropLeft;
-            output.CropRight = record.CropRight;
-        }
+        // The record's crop and fit go with its own input (a join crops and fits each file by its own).
     }
 
     std::string audio = settings.ReadString(section, "paraAudioEncoder", "");

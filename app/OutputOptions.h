@@ -39,7 +39,7 @@ public:
 
 private:
     void BuildAudioOnly(int code, TOutputOptions& output, const TSourceFacts& source, TInputOptions& input) const;
-    void BuildVideo(TlvFilesRecord& record, int code, TOutputOptions& output, const TSourceFacts& source) const;
+    void BuildVideo(int code, TOutputOptions& output, const TSourceFacts& source) const;
     void ApplySampleRate(int code, TOutputOptions& output, const TSourceFacts& source, bool testProfile) const;
     void ApplyAudioBitRate(int code, TOutputOptions& output, const TSourceFacts& source, bool testProfile) const;
     void ApplyVolume(int code, TOutputOptions& output) const;

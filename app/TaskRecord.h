@@ -13,6 +13,7 @@ struct TlvFilesRecord {
     int64_t TrimStart = 0;  // microseconds
     int64_t TrimLength = 0; // microseconds, 0 = the whole file
     std::string ZoomMode = "lbox";
+    bool ZoomChosen = false; // set for this file by the user: a run keeps it instead of the profile's
     int CropTop = 0, CropLeft = 0, CropBottom = 0, CropRight = 0;
     int ViewCropUp = 0, ViewCropLeft = 0, ViewCropDown = 0, ViewCropRight = 0;
     int Brightness = 255;

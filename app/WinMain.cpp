@@ -406,6 +406,8 @@ void TfrmMain::ConnectEngine()
 {
     CCAVC.SetPreviewBitmap(true);
     CCAVC.OnProgress = [this](TCustomFFmpegVCL*, PProgressInfo info) { CCAVCProgress(*info); };
+    // On the engine's worker, with the frame's bitmap locked; only called when a row changes its picture.
+    CCAVC.OnCustomHook = [this](TCustomFFmpegVCL*, PHookInfo info) { m_Run.Effects.Apply(*info); };
     CCAVC.OnPreviewBitmap = [this](TCustomFFmpegVCL*, const TPreviewInfo& info) { CCAVCPreviewBitmap(info); };
     // Reports arrive on the engine's short-lived threads; queued calls keep
     // their order (the task's end first, then the end of all).

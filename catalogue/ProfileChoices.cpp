@@ -132,7 +132,7 @@ TProfileChoices DefaultChoices(const TFormatCatalogue& catalogue, int code)
     std::tie(choices.Channel, choices.ChannelEntry) = DefaultEntry(catalogue, code, "Channel");
     std::tie(choices.Volume, choices.VolumeEntry) = DefaultEntry(catalogue, code, "Volume");
     std::tie(choices.AudioEncoder, choices.AudioEncoderEntry) = DefaultEntry(catalogue, code, "AudioEncoder");
-    choices.Zoom = 0;
+    choices.Zoom = kDefaultZoom;
     return choices;
 }
 

@@ -8,6 +8,9 @@ namespace tarnwick {
 class TFormatCatalogue;
 class TIniFile;
 
+// Pictures keep their shape unless the user asks otherwise: "Letterbox".
+inline constexpr int kDefaultZoom = 1;
+
 // What the settings dialog shows for one profile: the selected entry of each
 // list (-1: none, the text was typed) and the texts shown.
 struct TProfileChoices {
@@ -15,7 +18,7 @@ struct TProfileChoices {
         Channel = -1, Volume = -1, AudioEncoder = -1;
     std::string VideoSizeText, VideoBitRateText, FrameRateText, SampleRateText, AudioBitRateText;
     std::string VideoEncoderEntry, ChannelEntry, VolumeEntry, AudioEncoderEntry;
-    int Zoom = 0; // "full", "lbox", "pan", "center"; -1: none
+    int Zoom = kDefaultZoom; // "full", "lbox", "pan", "center"; -1: none
 };
 
 // The dialog's "&Default": every list at the catalogue's default entry.

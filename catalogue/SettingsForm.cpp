@@ -80,7 +80,7 @@ TSettingsForm LoadForm(const TFormatCatalogue& catalogue, const TIniFile& settin
         else
             field.Select(index);
     }
-    form.Zoom = ZoomIndex(settings.ReadString(section, "paraZoom", "full"));
+    form.Zoom = ZoomIndex(settings.ReadString(section, "paraZoom", "lbox"));
     ApplyGroupEnabling(form);
     return form;
 }
@@ -143,7 +143,7 @@ void TSettingsForm::ApplyDefaults(const TFormatCatalogue& catalogue, int code)
 {
     for (const TListKeys& list : kLists)
         (this->*list.Field).Select(catalogue.DefaultIndex(code, list.List));
-    Zoom = 0;
+    Zoom = kDefaultZoom;
 }
 
 TProfileChoices TSettingsForm::Choices() const

@@ -115,9 +115,6 @@ void TfrmSettings::CreateControls()
     video->addRow(QStringLiteral("BitRate (Kbps):"), cmbVideoBitRate);
     video->addRow(QStringLiteral("FrameRate (Fps):"), cmbFrameRate);
     video->addRow(lblZoom, cmbZoom);
-    // The picture fit is chosen per file, not here.
-    lblZoom->hide();
-    cmbZoom->hide();
 
     grpbxAudio = new QGroupBox(QStringLiteral("Audio Options"), this);
     grpbxAudio->setObjectName(QStringLiteral("grpbxAudio"));

@@ -7,6 +7,7 @@
 #include "app/GlobalUnit.h"
 #include "app/MessageService.h"
 #include "catalogue/FormatCatalogue.h"
+#include "cli/EditArguments.h"
 #include "engine/FFmpegVCL.h"
 #include "engine/TextRoutines.h"
 #include "engine/OptionRecords.h"
@@ -30,14 +31,22 @@ constexpr char kUsage[] =
     "Commands:\n"
     "  info FILE...   describe each media file: container, duration, bit rate,\n"
     "                 streams and tags\n"
-    "  join -o OUTPUT [--opt NAME=VALUE]... INPUT...\n"
+    "  join -o OUTPUT [--opt NAME=VALUE]... [EDITS] INPUT...\n"
     "                 join the inputs, in order, into one output; each --opt is\n"
     "                 an engine option line for the output (for example\n"
     "                 --opt vcodec=libx264 --opt s=640x480 --opt r=25)\n"
-    "  join --profile CODE [--out FOLDER] INPUT...\n"
+    "  join --profile CODE [--out FOLDER] [EDITS] INPUT...\n"
     "                 join the inputs into one file of an output profile, named\n"
     "                 after the last input, in the output folder of the settings\n"
     "                 (or FOLDER)\n"
+    "  EDITS apply to the input that follows them:\n"
+    "    --trim START[,LENGTH]   use the input from START for LENGTH seconds\n"
+    "    --crop L,T,R,B          cut that many pixels off each side\n"
+    "    --effects B,C,S,E       brightness 0..512, contrast -100..100,\n"
+    "                            saturation 0..512, exposure -255..512\n"
+    "                            (255,0,255,0 changes nothing)\n"
+    "    --fit lbox|full|pan     keep the shape with black bars, stretch, or\n"
+    "                            fill the frame and cut the overflow\n"
     "  profiles       list the output profiles: code, category, name\n"
     "  --help         show this text\n"
     "\n"
@@ -157,16 +166,25 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
 {
     std::string output, folder, optionLines;
     int profile = -1;
-    std::vector<std::string> inputs;
+    std::vector<TlvFilesRecord> records; // one per input, with the edits given before it
+    TlvFilesRecord next;
+    bool editsPending = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool takesValue = argument == "-o" || argument == "--opt" || argument == "--profile" ||
-                                argument == "--out";
+                                argument == "--out" || IsEditArgument(argument);
         if (takesValue && i + 1 >= arguments.size()) {
             err << "tarnwick-cli: " << argument << " needs a value\n";
             return 2;
         }
-        if (argument == "-o")
+        if (IsEditArgument(argument)) {
+            std::string error;
+            if (!ApplyEditArgument(argument, arguments[++i], next, error)) {
+                err << "tarnwick-cli: " << error << '\n';
+                return 2;
+            }
+            editsPending = true;
+        } else if (argument == "-o")
             output = arguments[++i];
         else if (argument == "--opt")
             optionLines += arguments[++i] + "\n";
@@ -178,11 +196,18 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
                 return 2;
             }
         } else {
-            inputs.push_back(argument);
+            next.SourceFile = argument;
+            records.push_back(next);
+            next = TlvFilesRecord{};
+            editsPending = false;
         }
     }
+    if (editsPending) {
+        err << "tarnwick-cli: edits go before the input they apply to; none follows the last ones\n";
+        return 2;
+    }
     const bool byProfile = profile >= 0;
-    if (inputs.empty() || (byProfile ? !output.empty() : output.empty())) {
+    if (records.empty() || (byProfile ? !output.empty() : output.empty())) {
         err << "tarnwick-cli: join needs -o OUTPUT or --profile CODE, and at least one input\n" << kUsage;
         return 2;
     }
@@ -196,34 +221,40 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         const std::string catalogFile = ProgramDataFolder() + "tarnwickformat.ini";
         TOutputOptionsBuilder builder(settingsFile, catalogFile, MessageService());
         builder.SetOutputFolder(folder);
-        std::vector<TlvFilesRecord> records;
-        for (const std::string& input : inputs) {
-            records.emplace_back();
-            records.back().SourceFile = input;
-        }
         TQueuedRun run;
         std::string error;
         if (!QueueJoinedRun(engine, builder, settingsFile, catalogFile, profile, records, run, error)) {
             err << "tarnwick-cli: " << error << '\n';
             return 1;
         }
+        engine.OnCustomHook = [&run](TCustomFFmpegVCL*, PHookInfo info) { run.Effects.Apply(*info); };
         err << "tarnwick-cli: writing " << run.OutputFile << '\n';
         return RunQueued(engine, run.OutputFile, err);
     }
 
     // One task: the inputs in order, one output that joins them, as the main window does.
-    const int task = engine.AddTask(inputs[0]);
-    bool ready = task >= 0;
-    for (size_t i = 1; ready && i < inputs.size(); ++i)
-        ready = engine.AddInputFile(task, inputs[i]);
+    std::vector<TPictureEffectValues> effects;
+    bool ready = true;
+    for (size_t i = 0; ready && i < records.size(); ++i) {
+        TInputOptions input;
+        input.FileName = records[i].SourceFile;
+        if (records[i].TrimStart > 0)
+            input.StartTime = records[i].TrimStart;
+        input.Edits = InputEditsOf(records[i]);
+        effects.push_back(EffectsOf(records[i]));
+        ready = i == 0 ? engine.AddTask(input.FileName, &input) >= 0 : engine.AddInputFile(0, input.FileName, &input);
+    }
+    const TRunEffects runEffects(std::move(effects));
     TOutputOptions options;
     options.Join = true;
     options.ExtOptions = optionLines;
-    ready = ready && engine.SetOutputFile(task, output, &options);
+    options.CustomHook = runEffects.Wanted();
+    ready = ready && engine.SetOutputFile(0, output, &options);
     if (!ready) {
         err << "tarnwick-cli: " << engine.LastError() << '\n';
         return 1;
     }
+    engine.OnCustomHook = [&runEffects](TCustomFFmpegVCL*, PHookInfo info) { runEffects.Apply(*info); };
     return RunQueued(engine, output, err);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/CodecLock.h"
 #include "engine/FFmpegException.h"
 #include "engine/FFmpegLogger.h"
+#include "engine/PictureFit.h"
 #include "engine/TextRoutines.h"
 #include "engine/UnicodeProtocol.h"
 
@@ -213,14 +214,41 @@ int64_t TCustomFFmpeg::TInputFile::UsedDuration() const
     return Edits.Length > 0 ? std::min(rest, Edits.Length) : rest;
 }
 
-void TCustomFFmpeg::SetInputEdits(int index, const TInputEdits& edits)
+void TCustomFFmpeg::RemoveLastInput()
 {
-    TInputFile& input = *m_Inputs.at(static_cast<size_t>(index));
+    if (!m_Inputs.empty())
+        m_Inputs.pop_back();
+}
+
+std::string TCustomFFmpeg::TInputFile::EditsRefusal() const
+{
+    if (UsedDuration() == 0)
+        return Name + ": nothing of the file is left after its trim; its start lies at or past its end.";
+    const int video = av_find_best_stream(Context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return {};
+    const AVCodecParameters* picture = Context->streams[video]->codecpar;
+    if (picture->width <= 0 || picture->height <= 0)
+        return {};
+    return CropRefusal(Name, picture->width, picture->height, Edits.CropLeft, Edits.CropTop, Edits.CropRight,
+                       Edits.CropBottom);
+}
+
+bool TCustomFFmpeg::SetInputEdits(int index, const TInputEdits& edits)
+{
+    if (index < 0 || index >= static_cast<int>(m_Inputs.size()))
+        return true; // a task of another kind keeps its inputs itself
+    TInputFile& input = *m_Inputs[static_cast<size_t>(index)];
     input.Edits = edits;
+    if (const std::string refusal = input.EditsRefusal(); !refusal.empty()) {
+        m_ErrorText = refusal;
+        return false;
+    }
     // The progress total follows what is used of the inputs.
     m_TotalDuration = -1;
     for (const auto& each : m_Inputs)
         m_TotalDuration = std::max(m_TotalDuration, each->UsedDuration());
+    return true;
 }
 int TCustomFFmpeg::OutputFileCount() const { return static_cast<int>(m_Outputs.size()); }
 

@@ -30,6 +30,9 @@ struct TCustomFFmpeg::TInputFile {
 
     // Microseconds of the file a run uses: from the start position, at most the edit's length; -1 unknown.
     int64_t UsedDuration() const;
+    // Why the edits cannot apply to the file (nothing left after the trim, a crop past the picture); empty when
+    // they can.
+    std::string EditsRefusal() const;
 
     ~TInputFile();
 };

@@ -191,6 +191,7 @@ private:
     void SubtitleOut(TOutStream& out, AVSubtitle& subtitle, int64_t outputTime);
     void VideoOut(TOutStream& out, AVFrame* frame, int64_t outputTime);
     void FilterVideo(TOutStream& out, AVFrame* frame);
+    std::string VideoChain(const TOutStream& out, const AVFrame* frame) const;
     void ConfigureVideoGraph(TOutStream& out, const AVFrame* frame);
     void EmitVideo(TOutStream& out, const AVFrame* picture, int64_t outputTime);
     void EncodeVideoFrame(TOutStream& out, const AVFrame* picture);
@@ -965,11 +966,58 @@ void TConversion::VideoOut(TOutStream& out, AVFrame* frame, int64_t outputTime)
     FilterVideo(out, frame);
 }
 
+// The filters from the decoded picture to the encoder's: the input's own crop
+// first, then the output's, the user's filter text, and the fit into the frame.
+std::string TConversion::VideoChain(const TOutStream& out, const AVFrame* frame) const
+{
+    const TOutputStreamPlan& plan = *out.Plan;
+    const int input = m_InStreams[static_cast<size_t>(out.Source)].File;
+    const TInputEdits& edits = m_Inputs[static_cast<size_t>(input)]->Edits;
+    std::string chain;
+    int width = frame->width, height = frame->height;
+    const auto addCrop = [&](int top, int bottom, int left, int right) {
+        if (!top && !bottom && !left && !right)
+            return;
+        const std::string refusal =
+            CropRefusal(m_Inputs[static_cast<size_t>(input)]->Name, width, height, left, top, right, bottom);
+        if (!refusal.empty())
+            Refuse(refusal);
+        const int croppedWidth = width - left - right, croppedHeight = height - top - bottom;
+        chain += FormatText("crop=%d:%d:%d:%d,", croppedWidth, croppedHeight, left, top);
+        width = croppedWidth;
+        height = croppedHeight;
+    };
+    addCrop(edits.CropTop, edits.CropBottom, edits.CropLeft, edits.CropRight);
+    addCrop(plan.CropTop, plan.CropBottom, plan.CropLeft, plan.CropRight);
+    if (!plan.VideoFilters.empty())
+        chain += plan.VideoFilters + ",";
+    const AVRational sar = frame->sample_aspect_ratio.num ? frame->sample_aspect_ratio : AVRational{1, 1};
+    const AVRational frameSar = out.Encoder->sample_aspect_ratio.num ? out.Encoder->sample_aspect_ratio
+                                                                      : AVRational{1, 1};
+    // A filter text of the user's may change the size: the fit then works from the frame's shape.
+    chain += plan.VideoFilters.empty()
+                 ? FitFilterChain(width, height, sar, out.Encoder->width, out.Encoder->height, frameSar, edits.Fit)
+                 : FormatText("scale=%d:%d", out.Encoder->width, out.Encoder->height);
+    chain += FormatText(",setsar=%d/%d,format=pix_fmts=%s", frameSar.num, frameSar.den,
+                        av_get_pix_fmt_name(out.Encoder->pix_fmt));
+    return chain;
+}
+
 void TConversion::ConfigureVideoGraph(TOutStream& out, const AVFrame* frame)
 {
     avfilter_graph_free(&out.Graph);
+    const std::string chain = VideoChain(out, frame);
     out.Graph = avfilter_graph_alloc();
-    const TOutputStreamPlan& plan = *out.Plan;
+    // A graph that cannot be configured is not kept: a later drain must not feed it.
+    struct TUnlessConfigured {
+        AVFilterGraph** Graph;
+        bool Configured = false;
+        ~TUnlessConfigured()
+        {
+            if (!Configured)
+                avfilter_graph_free(Graph);
+        }
+    } guard{&out.Graph};
     int64_t scalerFlags = SWS_BICUBIC;
     av_opt_get_int(m_Task.ScalerOptions(), "sws_flags", 0, &scalerFlags);
     out.Graph->scale_sws_opts = av_strdup(FormatText("flags=0x%X", static_cast<unsigned>(scalerFlags)).c_str());
@@ -982,36 +1030,6 @@ void TConversion::ConfigureVideoGraph(TOutStream& out, const AVFrame* frame)
         avfilter_graph_create_filter(&out.GraphSink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                      out.Graph) < 0)
         Refuse("Error opening filters!");
-
-    // The input's own crop first, then the output's; the picture then goes into the frame by the input's fit.
-    const int input = m_InStreams[static_cast<size_t>(out.Source)].File;
-    const TInputEdits& edits = m_Inputs[static_cast<size_t>(input)]->Edits;
-    std::string chain;
-    int width = frame->width, height = frame->height;
-    const auto addCrop = [&](int top, int bottom, int left, int right) {
-        if (!top && !bottom && !left && !right)
-            return;
-        const int croppedWidth = width - left - right, croppedHeight = height - top - bottom;
-        if (croppedWidth < 2 || croppedHeight < 2 || left < 0 || top < 0 || right < 0 || bottom < 0)
-            Refuse(FormatText("%s: the crop leaves no picture (%dx%d cut by %d,%d,%d,%d)",
-                              m_Inputs[static_cast<size_t>(input)]->Name.c_str(), width, height, left, top, right,
-                              bottom));
-        chain += FormatText("crop=%d:%d:%d:%d,", croppedWidth, croppedHeight, left, top);
-        width = croppedWidth;
-        height = croppedHeight;
-    };
-    addCrop(edits.CropTop, edits.CropBottom, edits.CropLeft, edits.CropRight);
-    addCrop(plan.CropTop, plan.CropBottom, plan.CropLeft, plan.CropRight);
-    if (!plan.VideoFilters.empty())
-        chain += plan.VideoFilters + ",";
-    const AVRational frameSar = out.Encoder->sample_aspect_ratio.num ? out.Encoder->sample_aspect_ratio
-                                                                      : AVRational{1, 1};
-    // A filter text of the user's may change the size: the fit then works from the frame's shape.
-    chain += plan.VideoFilters.empty()
-                 ? FitFilterChain(width, height, sar, out.Encoder->width, out.Encoder->height, frameSar, edits.Fit)
-                 : FormatText("scale=%d:%d", out.Encoder->width, out.Encoder->height);
-    chain += FormatText(",setsar=%d/%d,format=pix_fmts=%s", frameSar.num, frameSar.den,
-                        av_get_pix_fmt_name(out.Encoder->pix_fmt));
 
     AVFilterInOut* inputs = avfilter_inout_alloc();
     AVFilterInOut* outputs = avfilter_inout_alloc();
@@ -1026,10 +1044,11 @@ void TConversion::ConfigureVideoGraph(TOutStream& out, const AVFrame* frame)
         Refuse(ErrorText("Error opening filters", parsed).replace(0, 21, "Error opening filters: "));
     if (const int configured = avfilter_graph_config(out.Graph, nullptr); configured < 0)
         Refuse("Error opening filters: " + ErrorText("avfilter_graph_config", configured));
+    guard.Configured = true;
     out.GraphWidth = frame->width;
     out.GraphHeight = frame->height;
     out.GraphFormat = frame->format;
-    out.GraphInput = input;
+    out.GraphInput = m_InStreams[static_cast<size_t>(out.Source)].File;
 }
 
 void TConversion::FilterVideo(TOutStream& out, AVFrame* frame)

@@ -66,8 +66,11 @@ public:
     // The new number of output files, or -1 with ErrorText set.
     virtual int OpenOutputFile(const std::string& fileName, bool join);
     const std::string& ErrorText() const { return m_ErrorText; }
-    // How much of an opened input the run uses and how its picture is cut.
-    void SetInputEdits(int index, const TInputEdits& edits);
+    // How much of an opened input the run uses and how its picture is cut; false, with ErrorText set, when
+    // the edits cannot apply to it.
+    bool SetInputEdits(int index, const TInputEdits& edits);
+    // Closes the input opened last (one its edits could not apply to).
+    void RemoveLastInput();
     // False, with ErrorText set, when the task already has its 20 inputs (or outputs).
     bool HasRoomFor(bool input);
     virtual int InputFileCount() const;

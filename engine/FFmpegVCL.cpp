@@ -209,7 +209,12 @@ bool TCustomFFmpegVCL::OpenInput(TFFmpeg& task, int slot, const std::string& fil
             SetLastError(task.ErrorText());
             return false;
         }
-        task.SetInputEdits(task.InputFileCount() - 1, stored.Edits);
+        if (!task.SetInputEdits(task.InputFileCount() - 1, stored.Edits)) {
+            SetLastError(task.ErrorText());
+            task.RemoveLastInput();
+            stored = TInputOptions{};
+            return false;
+        }
         TAVProbe& probe = task.MakeInputProbe(slot);
         if (AVFormatContext* context = task.OpenedInputContext(slot))
             probe.AttachContext(context);

@@ -53,6 +53,14 @@ TFitPlacement PlaceInFrame(int width, int height, AVRational sar, int frameWidth
     return place;
 }
 
+std::string CropRefusal(const std::string& name, int width, int height, int left, int top, int right, int bottom)
+{
+    if (left >= 0 && top >= 0 && right >= 0 && bottom >= 0 && width - left - right >= 2 && height - top - bottom >= 2)
+        return {};
+    return FormatText("%s: the crop leaves no picture (%dx%d cut by %d,%d,%d,%d)", name.c_str(), width, height, left,
+                      top, right, bottom);
+}
+
 std::string FitFilterChain(int width, int height, AVRational sar, int frameWidth, int frameHeight, AVRational frameSar,
                            TFitMode mode)
 {

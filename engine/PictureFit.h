@@ -27,6 +27,10 @@ struct TFitPlacement {
 TFitPlacement PlaceInFrame(int width, int height, AVRational sar, int frameWidth, int frameHeight,
                            AVRational frameSar, TFitMode mode);
 
+// Why cutting those margins off a picture of that size cannot be done (less than
+// 2 x 2 pixels would be left, or a margin is negative); empty when it can.
+std::string CropRefusal(const std::string& name, int width, int height, int left, int top, int right, int bottom);
+
 // The filter text that takes the picture to the frame size by the mode,
 // e.g. "scale=640:360,pad=640:480:0:60:black".
 std::string FitFilterChain(int width, int height, AVRational sar, int frameWidth, int frameHeight, AVRational frameSar,

@@ -146,15 +146,13 @@ TEST_F(OutputOptionsTest, BitRatesAndTheSourceRanges)
 TEST_F(OutputOptionsTest, CropTargetsAndPresets)
 {
     Choose("paraVideoEncoder=mpeg4\nparaVideoSize=320x240\n");
-    Record.CropBottom = 0;
+    // The record's crop and fit belong to its input, not to the output.
+    Record.CropBottom = 2;
+    Record.ZoomMode = "pan";
     TOutputOptions output = Build(Video);
     EXPECT_EQ(output.CropTop, 0);
     EXPECT_EQ(output.CropBottom, 0);
-    EXPECT_EQ(Record.ZoomMode, "full");
-    Record.CropBottom = 2;
-    output = Build(Video);
-    EXPECT_EQ(output.CropTop, 0);
-    EXPECT_EQ(output.CropBottom, 2);
+    EXPECT_EQ(Record.ZoomMode, "pan");
 
     WriteFile(Folder.File("tarnwick.ini"), "[formatInfo2200]\nparaVideoEncoder=mpeg2video\nparaVideoSize=720x480\n"
                                            "[formatInfo400]\nparaVideoEncoder=libx264\nparaVideoSize=320x240\n");

@@ -113,6 +113,24 @@ double Rate(const std::string& fraction)
     return denominator == 0 ? 0 : std::atof(fraction.c_str()) / denominator;
 }
 
+// What decoding the whole file with the ffmpeg program reports. FFmpeg's MPEG-PS
+// demuxer can hand out one AC-3 time stamp twice where a frame straddles two
+// packs (a file remuxed by the ffmpeg program itself does it too); the checking
+// program's own muxer then complains about it, which is no fault of the file.
+std::string DecodeErrors(const std::string& file)
+{
+    std::string output;
+    const int status = RunProgram({"ffmpeg", "-v", "error", "-i", file, "-f", "null", "-"}, &output);
+    std::string errors;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("non monotonically increasing dts to muxer") == std::string::npos)
+            errors += line + "\n";
+    if (status != 0 && errors.empty())
+        errors = "ffmpeg ended with " + std::to_string(status);
+    return errors;
+}
+
 class ProfileConversion : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
@@ -170,10 +188,8 @@ protected:
         const double duration = Length(run.OutputFile, field("duration"));
         if (std::fabs(duration - 3.0) > 0.2)
             problems.push_back("length " + std::to_string(duration));
-        std::string decodeErrors;
-        if (RunProgram({"ffmpeg", "-v", "error", "-xerror", "-i", run.OutputFile, "-f", "null", "-"}, &decodeErrors) !=
-                0 ||
-            !decodeErrors.empty())
+        const std::string decodeErrors = DecodeErrors(run.OutputFile);
+        if (!decodeErrors.empty())
             problems.push_back("decode: " + decodeErrors.substr(0, 120));
 
         const std::string videoEncoder = settings.ReadString(section, "paraVideoEncoder", "");

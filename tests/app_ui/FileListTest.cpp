@@ -38,7 +38,7 @@ TEST_F(FileListTest, AddButtonAddsThreeTickedRowsAndSelectsTheFirst)
         EXPECT_EQ(queue.Row(row).Length, "1");
         EXPECT_EQ(queue.Row(row).TrimmedLength, "1");
         EXPECT_EQ(queue.Row(row).Destination, destinations[row]);
-        EXPECT_EQ(queue.Row(row).Record->ZoomMode, "full"); // the profile's own keyword
+        EXPECT_EQ(queue.Row(row).Record->ZoomMode, "lbox"); // the profile's own keyword
     }
     EXPECT_EQ(List().SelectedRows(), std::vector<int>{0});
     EXPECT_TRUE(List().header()->isVisible());

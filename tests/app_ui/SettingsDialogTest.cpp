@@ -64,8 +64,12 @@ TEST_F(SettingsDialogTest, FreshSettingsOkStoresTheFirstProfile)
     EXPECT_EQ(Dialog->CurrentCode(), 1);
     EXPECT_EQ(Field("cmbVideoSize")->currentText(), "320x240");
     EXPECT_EQ(Field("cmbVideoEncoder")->currentText(), "H264");
-    EXPECT_FALSE(Control<QComboBox>(*Dialog, "cmbZoom")->isVisible());
+    // The fit is the user's to choose; pictures keep their shape unless told otherwise.
+    EXPECT_TRUE(Control<QComboBox>(*Dialog, "cmbZoom")->isVisible());
+    EXPECT_EQ(Control<QComboBox>(*Dialog, "cmbZoom")->currentText(), "Letterbox");
+    Control<QComboBox>(*Dialog, "cmbZoom")->setCurrentIndex(2);
     Press("btnOk");
+    EXPECT_EQ(Stored("formatInfo1", "paraZoom"), "pan");
     EXPECT_EQ(Stored("settings", "FormatCode"), "1");
     EXPECT_EQ(Stored("settings", "FormatName"), "iPod Video MPEG-4");
     EXPECT_EQ(Stored("formatInfo1", "paraVideoEncoder"), "libx264");

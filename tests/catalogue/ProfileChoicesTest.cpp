@@ -51,7 +51,7 @@ TEST(ProfileChoices, DefaultsAreStoredAsTheDialogWould)
     EXPECT_EQ(value("paraLevel"), "30");
     EXPECT_EQ(value("paraCoder"), "0");
     EXPECT_EQ(value("paraGop"), "(none)");
-    EXPECT_EQ(value("paraZoom"), "full");
+    EXPECT_EQ(value("paraZoom"), "lbox");
     EXPECT_EQ(value("paraSampleRate"), "44100");
     EXPECT_EQ(value("paraAudioBitRate"), "128");
     EXPECT_EQ(value("paraAudioEncoder"), "libfaac");

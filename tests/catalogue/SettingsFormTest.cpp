@@ -88,7 +88,7 @@ TEST(SettingsForm, ShownProfileTakesStoredSelectionsAndTypedTexts)
     defaults.ApplyDefaults(catalogue, 1);
     EXPECT_EQ(defaults.VideoSize.Text, "320x240");
     EXPECT_EQ(defaults.VideoEncoder.Text, "H264");
-    EXPECT_EQ(defaults.Zoom, 0);
+    EXPECT_EQ(defaults.Zoom, 1); // letterbox
     EXPECT_EQ(defaults.Choices().VideoEncoderEntry, "H264");
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 
@@ -27,7 +28,127 @@ int RunCli(const std::vector<std::string>& arguments, std::string& output)
     return RunProgram(command, &output);
 }
 
+// A 2 s clip: a picture of one colour (with a border of another when border > 0)
+// whose inside turns white at 1 s for one frame, and a beep at 1 s.
+void MakeFlashClip(const std::string& path, const std::string& inside, const std::string& outside, int border)
+{
+    std::string picture = "color=c=" + outside + ":s=320x240:r=25:d=2";
+    const std::string box = ":x=" + std::to_string(border) + ":y=" + std::to_string(border) +
+                            ":w=" + std::to_string(320 - 2 * border) + ":h=" + std::to_string(240 - 2 * border);
+    picture += ",drawbox=color=" + inside + ":t=fill" + box;
+    picture += ",drawbox=color=white:t=fill:enable='between(t,1,1.02)'" + box;
+    const std::string sound = "aevalsrc='if(between(t,1,1.1),0.8*sin(2*PI*1000*t),0)':s=44100:d=2";
+    std::string output;
+    ASSERT_EQ(RunProgram({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound,
+                          "-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", path},
+                         &output),
+              0)
+        << output;
+}
+
+// Mean of the red, green and blue levels over a square around a point of an rgb24 picture.
+double LevelAround(const std::vector<uint8_t>& picture, int width, int x, int y)
+{
+    double sum = 0;
+    int count = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx, ++count)
+            for (int c = 0; c < 3; ++c)
+                sum += picture[static_cast<size_t>(((y + dy) * width + x + dx) * 3 + c)];
+    return sum / (count * 3);
+}
+
 } // namespace
+
+TEST(CliJoin, EachInputsEditsShapeItsPartOfTheJoin)
+{
+    TTempDir folder;
+    TMediaRecipe a; // 7 s; the part 2..5 s is used, with its flash at 3 s
+    a.Duration = 7.0, a.FlashAndBeepAt = 3.0;
+    MakeMedia(a, folder.File("a.mp4"));
+    MakeFlashClip(folder.File("b.mp4"), "0x505050", "red", 40); // cropped by its red border
+    MakeFlashClip(folder.File("c.mp4"), "0x404040", "0x404040", 0); // brightened by half
+    const std::string out = folder.File("out.mp4");
+    std::string output;
+    ASSERT_EQ(RunCli({"join", "-o", out, "--opt", "vcodec=mpeg4", "--opt", "b=3000000", "--opt", "s=320x240", "--opt",
+                      "aspect=4:3", "--opt", "r=25", "--trim", "2,3", folder.File("a.mp4"), "--crop", "40,40,40,40",
+                      "--fit", "full", folder.File("b.mp4"), "--effects", "384,0,256,0", folder.File("c.mp4")},
+                     output),
+              0)
+        << output;
+
+    EXPECT_NEAR(FormatDuration(out), 3.0 + 2.0 + 2.0, 0.1);
+    const std::vector<double> flashes = FlashTimes(out, 25), beeps = BeepTimes(out);
+    ASSERT_EQ(flashes.size(), 3u) << ::testing::PrintToString(flashes);
+    ASSERT_EQ(beeps.size(), 3u) << ::testing::PrintToString(beeps);
+    const double expected[] = {1.0, 3.0 + 1.0, 5.0 + 1.0};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(flashes[i], expected[i], 0.05) << "segment " << i;
+        EXPECT_NEAR(beeps[i], flashes[i], 0.04) << "segment " << i;
+    }
+    // The cropped part fills the frame with what was inside the border.
+    const std::vector<uint8_t> cropped = PictureAt(out, 3.5);
+    ASSERT_EQ(cropped.size(), 320u * 240 * 3);
+    for (const auto& [x, y] : {std::pair{6, 6}, std::pair{160, 120}, std::pair{313, 233}})
+        EXPECT_NEAR(LevelAround(cropped, 320, x, y), 80, 6) << x << "," << y; // the grey inside, no red
+    // Brightness 384 takes level 64 to (384 * 63 + 256) / 256 = 95.
+    const std::vector<uint8_t> source = PictureAt(folder.File("c.mp4"), 0.5), brighter = PictureAt(out, 5.5);
+    ASSERT_EQ(brighter.size(), 320u * 240 * 3);
+    EXPECT_NEAR(LevelAround(source, 320, 160, 120), 64, 3);
+    EXPECT_NEAR(LevelAround(brighter, 320, 160, 120), 95, 4);
+
+    // Edits need an input after them, and values they understand.
+    EXPECT_EQ(RunCli({"join", "-o", out, folder.File("a.mp4"), "--trim", "1"}, output), 2);
+    EXPECT_THAT(output, HasSubstr("edits go before the input they apply to"));
+    EXPECT_EQ(RunCli({"join", "-o", out, "--crop", "1,2,3", folder.File("a.mp4")}, output), 2);
+    EXPECT_THAT(output, HasSubstr("--crop needs LEFT,TOP,RIGHT,BOTTOM"));
+    EXPECT_EQ(RunCli({"join", "-o", out, "--effects", "600,0,255,0", folder.File("a.mp4")}, output), 2);
+    EXPECT_EQ(RunCli({"join", "-o", out, "--fit", "zoom", folder.File("a.mp4")}, output), 2);
+    EXPECT_EQ(RunCli({"join", "-o", out, "--trim", "8", folder.File("a.mp4")}, output), 1);
+    EXPECT_THAT(output, HasSubstr("nothing of the file is left after its trim"));
+    EXPECT_EQ(RunCli({"join", "-o", out, "--crop", "200,0,200,0", folder.File("a.mp4")}, output), 1);
+    EXPECT_THAT(output, HasSubstr("the crop leaves no picture"));
+}
+
+TEST(CliProfiles, PicturesKeepTheirShapeInAWideProfile)
+{
+    TTempDir folder;
+    TScopedEnv home("HOME", folder.Path());
+    TScopedEnv config("XDG_CONFIG_HOME", folder.File("config"));
+    MakeFramedClip(folder.File("four-three.mp4"), 320, 240, 40, "red", "white", 1.0);
+    MakeFramedClip(folder.File("square.mp4"), 240, 240, 40, "red", "white", 1.0);
+    // Profile 8 makes 640x360 with square pixels; its own fit is "lbox".
+    struct TCase {
+        std::vector<std::string> Edits; // for both inputs
+        int FourThreeBars, SquareBars;  // black columns each side
+    } const cases[] = {
+        {{}, 80, 140},
+        {{"--fit", "pan"}, 0, 0},
+    };
+    for (const TCase& test : cases) {
+        std::vector<std::string> arguments = {"join", "--profile", "8", "--out", folder.File("out")};
+        for (const char* clip : {"four-three.mp4", "square.mp4"}) {
+            arguments.insert(arguments.end(), test.Edits.begin(), test.Edits.end());
+            arguments.push_back(folder.File(clip));
+        }
+        std::string output;
+        ASSERT_EQ(RunCli(arguments, output), 0) << output;
+        const std::string made = folder.File("out/square_(new).mp4");
+        for (const auto& [at, bars] : {std::pair{0.5, test.FourThreeBars}, std::pair{1.5, test.SquareBars}}) {
+            const std::vector<uint8_t> picture = PictureAt(made, at);
+            ASSERT_EQ(picture.size(), 640u * 360 * 3);
+            if (bars > 0) {
+                EXPECT_LT(LevelAround(picture, 640, bars / 2, 180), 30) << at;
+                EXPECT_LT(LevelAround(picture, 640, 640 - bars / 2, 180), 30) << at;
+            }
+            // The red border shows at the picture's left edge, with or without bars.
+            const std::vector<uint8_t>::size_type edge = static_cast<size_t>((180 * 640 + bars + 6) * 3);
+            EXPECT_GT(picture[edge], 150) << at;
+            EXPECT_LT(picture[edge + 1], 90) << at;
+        }
+        std::filesystem::remove(made);
+    }
+}
 
 TEST(CliInfo, ReportsEachFileAndGoesOnAfterAFailure)
 {

@@ -3,6 +3,7 @@
 #include "engine/FFmpegVCL.h"
 #include "engine/FFmpegTask.h"
 #include "engine/OptionRecords.h"
+#include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 
@@ -47,7 +48,10 @@ TRunResult Convert(const std::vector<TInputOptions>& inputs, const std::string& 
             result.Error = task.ErrorText();
             return result;
         }
-        task.SetInputEdits(task.InputFileCount() - 1, input.Edits);
+        if (!task.SetInputEdits(task.InputFileCount() - 1, input.Edits)) {
+            result.Error = task.ErrorText();
+            return result;
+        }
     }
     task.HookCallback = std::move(hook);
     TDefaultList list = ApplyOutputRecord(task, options);
@@ -80,78 +84,6 @@ TRunResult Convert(const std::vector<std::string>& inputs, const std::string& ou
     options.Join = join;
     options.ExtOptions = lines;
     return Convert(inputs, output, options);
-}
-
-// One picture of the file at a time, as rgb24 bytes, decoded by the ffmpeg program.
-std::vector<uint8_t> PictureAt(const std::string& path, double seconds)
-{
-    std::string raw;
-    RunProgram({"ffmpeg", "-v", "quiet", "-ss", std::to_string(seconds), "-i", path, "-frames:v", "1", "-f",
-                "rawvideo", "-pix_fmt", "rgb24", "-"},
-               &raw);
-    return {raw.begin(), raw.end()};
-}
-
-// A clip of one colour with a frame of another around it, made by the ffmpeg program.
-void MakeFramedClip(const std::string& path, int width, int height, int border, const std::string& outside,
-                    const std::string& inside, double seconds)
-{
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string picture = "color=c=" + outside + ":s=" + size + ":r=25:d=" + std::to_string(seconds) +
-                                ",drawbox=x=" + std::to_string(border) + ":y=" + std::to_string(border) +
-                                ":w=" + std::to_string(width - 2 * border) + ":h=" +
-                                std::to_string(height - 2 * border) + ":color=" + inside + ":t=fill";
-    ASSERT_EQ(RunProgram({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
-                          "sine=sample_rate=44100:duration=" + std::to_string(seconds), "-c:v", "mpeg4", "-q:v",
-                          "2", "-c:a", "aac", "-shortest", path}),
-              0);
-}
-
-double FormatDuration(const std::string& path)
-{
-    std::string output;
-    RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}, &output);
-    return std::atof(output.c_str());
-}
-
-// Times (s) at which the picture turns white, read by the ffmpeg program.
-std::vector<double> FlashTimes(const std::string& path, int fps)
-{
-    std::string raw;
-    RunProgram({"ffmpeg", "-v", "quiet", "-i", path, "-an", "-vf", "scale=8:8,format=gray", "-f", "rawvideo", "-"},
-               &raw);
-    std::vector<double> times;
-    bool white = false;
-    for (size_t frame = 0; frame * 64 + 64 <= raw.size(); ++frame) {
-        int sum = 0;
-        for (size_t i = 0; i < 64; ++i)
-            sum += static_cast<unsigned char>(raw[frame * 64 + i]);
-        const bool now = sum / 64 > 128;
-        if (now && !white)
-            times.push_back(static_cast<double>(frame) / fps);
-        white = now;
-    }
-    return times;
-}
-
-// Times (s) at which a beep starts after quiet.
-std::vector<double> BeepTimes(const std::string& path)
-{
-    std::string raw;
-    RunProgram({"ffmpeg", "-v", "quiet", "-i", path, "-vn", "-ac", "1", "-ar", "8000", "-f", "s16le", "-"}, &raw);
-    std::vector<double> times;
-    size_t quiet = 0;
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-        const int sample = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
-        if (std::abs(sample) > 6000) {
-            if (quiet > 1200) // 0.15 s of quiet before it
-                times.push_back(static_cast<double>(i / 2) / 8000.0);
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-    }
-    return times;
 }
 
 class ConversionTest : public ::testing::Test {

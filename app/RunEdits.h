@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/TaskRecord.h"
+#include "editing/PictureEffects.h"
+#include "engine/OptionRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+struct THookInfo;
+
+// What of a file a run uses and how its picture is cut and fitted, from its record.
+TInputEdits InputEditsOf(const TlvFilesRecord& record);
+TPictureEffectValues EffectsOf(const TlvFilesRecord& record);
+// The values change the picture's colours (a new task's values do not).
+bool ChangesPicture(const TPictureEffectValues& effects);
+// Microseconds of a file of that length a run uses after the record's trim; 0 when nothing is left.
+int64_t TrimmedLength(int64_t fileLength, const TlvFilesRecord& record);
+
+// Applies each input's own picture effects to the frames the engine's hook
+// hands over; the inputs are in the join's order.
+class TRunEffects {
+public:
+    TRunEffects() = default;
+    explicit TRunEffects(std::vector<TPictureEffectValues> perInput) : m_PerInput(std::move(perInput)) {}
+    // Whether any input changes its picture: only then does a run need the hook.
+    bool Wanted() const;
+    void Apply(THookInfo& info) const;
+
+private:
+    std::vector<TPictureEffectValues> m_PerInput;
+};
+
+} // namespace tarnwick

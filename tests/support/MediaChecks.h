@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+
+// What the ffmpeg programs read of a made file, to check it independently.
+
+// The container's duration in seconds, from ffprobe.
+double FormatDuration(const std::string& path);
+// Times (s) at which the picture turns white, counting frames at fps.
+std::vector<double> FlashTimes(const std::string& path, int fps);
+// Times (s) at which a beep starts after quiet.
+std::vector<double> BeepTimes(const std::string& path);
+// The picture shown at that time, as rgb24 bytes.
+std::vector<uint8_t> PictureAt(const std::string& path, double seconds);
+// A clip of one colour with a border of another (ffmpeg colour names), with a tone.
+void MakeFramedClip(const std::string& path, int width, int height, int border, const std::string& outside,
+                    const std::string& inside, double seconds);
+
+} // namespace tarnwick::test
