@@ -2,6 +2,7 @@
 
 #include "app/QtFileNames.h"
 #include "app/FileQueue.h"
+#include "app/RunEdits.h"
 #include "ui/FocusMark.h"
 #include "engine/ProgramFolder.h"
 #include "ui/Icons.h"
@@ -63,15 +64,24 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
     const TFileRow& row = m_Queue.Row(index.row());
     if (role == Qt::CheckStateRole && index.column() == 0)
         return row.Checked ? Qt::Checked : Qt::Unchecked;
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role == Qt::ToolTipRole) {
+        // What was done to the file, under the cell's own text.
+        const QString text = data(index, Qt::DisplayRole).toString();
+        const std::string edits = row.Record ? EditSummary(*row.Record) : std::string();
+        return edits.empty() ? text : text + QStringLiteral("\n") + QString::fromStdString(edits);
+    }
+    if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
     case 0:
         return FileNameText(row.Caption);
     case 1:
         return QString::fromStdString(row.Length);
-    case 2:
-        return QString::fromStdString(row.TrimmedLength);
+    case 2: {
+        // Marks tell at a glance that the file is trimmed, cropped or changed in colour.
+        const std::string marks = row.Record ? EditMarks(*row.Record) : std::string();
+        return QString::fromStdString(marks.empty() ? row.TrimmedLength : row.TrimmedLength + " " + marks);
+    }
     case 3:
         return FileNameText(row.Destination);
     case 4:

@@ -2,6 +2,7 @@
 
 #include "engine/FFmpegVCL.h"
 #include "engine/PictureFit.h"
+#include "engine/TextRoutines.h"
 
 #include <algorithm>
 #include <mutex>
@@ -34,6 +35,65 @@ int64_t TrimmedLength(int64_t fileLength, const TlvFilesRecord& record)
 {
     const int64_t rest = std::max<int64_t>(fileLength - std::max<int64_t>(record.TrimStart, 0), 0);
     return record.TrimLength > 0 ? std::min(rest, record.TrimLength) : rest;
+}
+
+bool IsTrimmed(const TlvFilesRecord& record) { return record.TrimStart > 0 || record.TrimLength > 0; }
+
+bool IsCropped(const TlvFilesRecord& record)
+{
+    return record.CropTop > 0 || record.CropBottom > 0 || record.CropLeft > 0 || record.CropRight > 0;
+}
+
+bool HasEdits(const TlvFilesRecord& record)
+{
+    return IsTrimmed(record) || IsCropped(record) || ChangesPicture(EffectsOf(record)) || record.ZoomChosen;
+}
+
+std::string TrimmedLengthText(const TlvFilesRecord& record)
+{
+    return std::to_string(TrimmedLength(int64_t{record.DurationSec} * 1000000, record) / 1000000);
+}
+
+std::string EditMarks(const TlvFilesRecord& record)
+{
+    std::string marks;
+    if (IsTrimmed(record))
+        marks += "\u2702";
+    if (IsCropped(record))
+        marks += "\u25E7";
+    if (ChangesPicture(EffectsOf(record)))
+        marks += "\u2600";
+    return marks;
+}
+
+std::string EditSummary(const TlvFilesRecord& record)
+{
+    std::string lines;
+    if (IsTrimmed(record)) {
+        const int64_t start = std::max<int64_t>(record.TrimStart, 0) / 1000000;
+        lines += "Trimmed: from " + FormatTimeHMS(start) +
+                 (record.TrimLength > 0 ? " to " + FormatTimeHMS(start + record.TrimLength / 1000000) : " to the end") +
+                 "\n";
+    }
+    if (IsCropped(record))
+        lines += FormatText("Cropped: left %d, top %d, right %d, bottom %d pixels\n", record.CropLeft, record.CropTop,
+                            record.CropRight, record.CropBottom);
+    if (ChangesPicture(EffectsOf(record)))
+        lines += FormatText("Effects: brightness %d, contrast %d, saturation %d, exposure %d\n", record.Brightness,
+                            record.Contrast, record.Saturation, record.Exposure);
+    if (!lines.empty())
+        lines.pop_back();
+    return lines;
+}
+
+void ResetEdits(TlvFilesRecord& record, const std::string& addZoom)
+{
+    TlvFilesRecord fresh;
+    fresh.SourceFile = record.SourceFile;
+    fresh.DestFile = record.DestFile;
+    fresh.DurationSec = record.DurationSec;
+    fresh.ZoomMode = addZoom;
+    record = fresh;
 }
 
 bool TRunEffects::Wanted() const

@@ -8,6 +8,7 @@
 #include "app/MainPreview.h"
 #include "app/MessageService.h"
 #include "app/OutputOptions.h"
+#include "app/RunEdits.h"
 #include "app/SettingsKeys.h"
 #include "app/TarnwickApplication.h"
 #include "app/WinAbout.h"
@@ -18,6 +19,8 @@
 #include "catalogue/FormatPicker.h"
 #include "catalogue/IniFile.h"
 #include "catalogue/WinSettings.h"
+#include "editing/WinCrop.h"
+#include "editing/WinTrim.h"
 #include "media/WinFileInfo.h"
 #include "engine/Bitmap24.h"
 #include "engine/FFmpegLoader.h"
@@ -208,12 +211,12 @@ void TfrmMain::CreateMenus()
     // The Edit menu is also the list's context menu.
     mnuEdit = new QMenu(this);
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    actCrop = mnuEdit->addAction(QStringLiteral("&Crop"));
-    actTrim = mnuEdit->addAction(QStringLiteral("&Trim"));
+    actCrop = mnuEdit->addAction(QStringLiteral("&Crop"), this, &TfrmMain::OpenCrop);
+    actTrim = mnuEdit->addAction(QStringLiteral("&Trim"), this, &TfrmMain::OpenTrim);
+    actResetEdits = mnuEdit->addAction(QStringLiteral("Reset &edits"), this, &TfrmMain::ResetRowEdits);
     actEffects = mnuEdit->addAction(QStringLiteral("&Video Effect && Water Mark"));
+    actEffects->setVisible(false); // comes with the watermark dialog
     actEditSeparator = mnuEdit->addSeparator();
-    for (QAction* hidden : {actCrop, actTrim, actEffects, actEditSeparator})
-        hidden->setVisible(false);
     actEditAdd = mnuEdit->addAction(QStringLiteral("&Add"), this, &TfrmMain::btnAddClick);
     actEditRemove = mnuEdit->addAction(QStringLiteral("&Remove"), this, &TfrmMain::btnRemoveClick);
     actEditClear = mnuEdit->addAction(QStringLiteral("&Clear"), this, &TfrmMain::btnClearClick);
@@ -492,9 +495,10 @@ void TfrmMain::UpdateCommands()
     // The list's menu acts on a selected row.
     for (QAction* action : {actEditRemove, actEditClear, actEditStart, actInformation})
         action->setEnabled(idle && rowSelected);
-    // Their windows come in later steps.
-    for (QAction* action : {actCrop, actTrim, actEffects})
-        action->setEnabled(false);
+    for (QAction* action : {actCrop, actTrim})
+        action->setEnabled(idle && rowSelected);
+    actResetEdits->setEnabled(idle && rowSelected && HasEdits(*m_Queue.Row(m_Queue.FirstSelected()).Record));
+    actEffects->setEnabled(false);
 }
 
 void TfrmMain::btnAddClick()
@@ -675,6 +679,61 @@ void TfrmMain::ShowFileInformation()
     if (frmFileInfo == nullptr)
         frmFileInfo = new TfrmFileInfo(this);
     frmFileInfo->ShowFile(m_Queue.Row(row).Caption);
+}
+
+// The dialogs play the file themselves: the preview stops first.
+TlvFilesRecord* TfrmMain::RecordToEdit()
+{
+    TakeSelection();
+    const int row = m_Queue.FirstSelected();
+    if (row < 0 || m_Running || GlobalObject == nullptr)
+        return nullptr;
+    m_Preview->Stop();
+    return m_Queue.Row(row).Record.get();
+}
+
+void TfrmMain::OpenTrim()
+{
+    TlvFilesRecord* record = RecordToEdit();
+    if (record == nullptr)
+        return;
+    if (frmTrim == nullptr)
+        frmTrim = new TfrmTrim(this);
+    if (frmTrim->Edit(*record, GlobalObject->SettingsFile()))
+        EditsChanged();
+}
+
+void TfrmMain::OpenCrop()
+{
+    TlvFilesRecord* record = RecordToEdit();
+    if (record == nullptr)
+        return;
+    // A fresh dialog for every use: nothing of the last one is kept.
+    TfrmCrop dialog(this);
+    if (dialog.Edit(*record, GlobalObject->SettingsFile()))
+        EditsChanged();
+}
+
+void TfrmMain::ResetRowEdits()
+{
+    TakeSelection();
+    const int row = m_Queue.FirstSelected();
+    if (row < 0 || m_Running || GlobalObject == nullptr)
+        return;
+    const TIniFile settings(GlobalObject->SettingsFile());
+    const int code = settings.ReadInteger(keys::kSettings, keys::kFormatCode, 1);
+    ResetEdits(*m_Queue.Row(row).Record, settings.ReadString(ProfileSectionName(code), "parazoom", "lbox"));
+    EditsChanged();
+}
+
+// The selected row shows what its record now holds.
+void TfrmMain::EditsChanged()
+{
+    const int row = m_Queue.FirstSelected();
+    if (row >= 0)
+        m_Queue.Row(row).TrimmedLength = TrimmedLengthText(*m_Queue.Row(row).Record);
+    RefreshList();
+    UpdateCommands();
 }
 
 void TfrmMain::btnOptionsClick()

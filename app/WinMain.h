@@ -36,6 +36,7 @@ class TfmDirectory;
 class TfrmSettings;
 class TfrmAbout;
 class TfrmFileInfo;
+class TfrmTrim;
 class TMainPreview;
 
 // The main window: fixed size, no system frame, its own title bar; the file
@@ -98,6 +99,11 @@ private:
     void OpenSettings();
     void btnOptionsClick();
     void ShowFileInformation();
+    void OpenTrim();
+    void OpenCrop();
+    void ResetRowEdits();
+    TlvFilesRecord* RecordToEdit();
+    void EditsChanged();
     void btnOpenClick();
     void btnBrowsClick();
     void menubtnPreferenceClick();
@@ -148,6 +154,7 @@ private:
     QAction* actTrim = nullptr;
     QAction* actEffects = nullptr;
     QAction* actEditSeparator = nullptr;
+    QAction* actResetEdits = nullptr;
     QAction* actEditAdd = nullptr;
     QAction* actEditRemove = nullptr;
     QAction* actEditClear = nullptr;
@@ -189,6 +196,7 @@ private:
     TfrmSettings* frmSettings = nullptr; // made on first use and kept
     TfrmAbout* frmAbout = nullptr;       // made on first use and kept
     TfrmFileInfo* frmFileInfo = nullptr; // made on first use and kept
+    TfrmTrim* frmTrim = nullptr;         // made on first use and kept
     TfrmPreference* frmPreference = nullptr;
     TfmDirectory* fmDirectory = nullptr;
 

@@ -1,1 +1,797 @@
 #include "editing/WinCrop.h"
+
+#include "app/SettingsKeys.h"
+#include "catalogue/IniFile.h"
+#include "editing/PictureEffects.h"
+#include "editing/RectTracker.h"
+#include "editing/Tracker2.h"
+#include "engine/ProgramFolder.h"
+#include "media/PlayerView.h"
+#include "ui/Icons.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstring>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kWidth = 870;
+constexpr int kHeight = 600;
+const QRect kPreviewPane(10, 10, 420, 303);
+const QRect kOutputPane(440, 10, 420, 303);
+const QColor kPaneColour(0xA6, 0xCA, 0xF0);
+const QColor kPlayed(0x76, 0x98, 0xCA);
+const QColor kUnplayed(0x24, 0x4B, 0x7B);
+const QColor kTrack(0x20, 0x4B, 0x8B);
+const QColor kPlayerGround(0x0f, 0x1f, 0x3d);
+const QColor kPlayerText(0xe8, 0xf0, 0xff);
+constexpr int kThumbSize = 12;
+// The pixels at the bars' ends that a drag does not reach.
+constexpr int kSeekReserve = 15;
+constexpr int kVolumeReserve = 20;
+constexpr int kMaxVolume = 128;
+const char kStoppedTime[] = "00:00:00";
+
+template <typename T>
+T* Named(T* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
+{
+    auto* button = Named(new QToolButton(parent), name);
+    button->setIcon(ProjectIcon(icon));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QPixmap ThumbPicture()
+{
+    QPixmap thumb(kThumbSize, kThumbSize);
+    thumb.fill(Qt::transparent);
+    QPainter painter(&thumb);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x1e, 0x3c, 0x72), 1.5));
+    painter.setBrush(QColor(0xe8, 0xf0, 0xff));
+    painter.drawEllipse(QRectF(1, 1, kThumbSize - 2, kThumbSize - 2));
+    return thumb;
+}
+
+// A bar drawn by its owner: a dark track, the part before the thumb light.
+TTrackBar2* PlayerBar(const char* name, const QPixmap& thumb, QWidget* parent)
+{
+    auto* bar = Named(new TTrackBar2(parent), name);
+    bar->SetTrackStyle(trUserDrawn);
+    bar->SetThumbStyle(tsUserDrawn);
+    bar->SetTickStyle(tiUserDrawn);
+    bar->SetThumbSize(kThumbSize);
+    bar->SetTrackColor(kTrack);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->OnDrawTrack = [bar](QPainter& canvas) {
+        const int top = bar->height() / 2 - 2;
+        const int split = bar->ThumbRect(false).center().x();
+        canvas.fillRect(QRect(0, top - 1, bar->width(), 6), bar->TrackColor());
+        canvas.fillRect(QRect(0, top, split, 4), bar->isEnabled() ? kPlayed : kUnplayed);
+        canvas.fillRect(QRect(split, top, bar->width() - split, 4), kUnplayed);
+    };
+    bar->OnDrawThumb = [bar, thumb](QPainter& canvas, int x, int y) {
+        if (bar->isEnabled())
+            canvas.drawPixmap(x, y, thumb);
+    };
+    return bar;
+}
+
+QLabel* Caption(const char* text, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setProperty("role", QStringLiteral("caption"));
+    return label;
+}
+
+// A margin is only shown: the rectangle over the picture sets it.
+QSpinBox* MarginEdit(const char* name, QWidget* parent)
+{
+    auto* edit = Named(new QSpinBox(parent), name);
+    edit->setRange(0, 9999);
+    edit->setReadOnly(true);
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setMinimumWidth(60);
+    return edit;
+}
+
+void CopyBitmap(const TBitmap24& from, TBitmap24& to)
+{
+    to.SetSize(from.Width(), from.Height());
+    const auto bytes = static_cast<size_t>(from.Width()) * 3;
+    for (int y = 0; y < from.Height(); ++y)
+        std::memcpy(to.Row(y), from.Row(y), bytes);
+}
+
+QImage ImageOf(const TBitmap24& bitmap, const TCropRect& area)
+{
+    if (bitmap.Width() <= 0 || bitmap.Height() <= 0)
+        return {};
+    const QImage whole(bitmap.Row(0), bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_BGR888);
+    return whole.copy(area.Left, area.Top, area.Width, area.Height);
+}
+
+TCropRect RectOf(const QRect& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
+QRect QRectOf(const TCropRect& rect) { return {rect.Left, rect.Top, rect.Width, rect.Height}; }
+
+} // namespace
+
+// A pane that shows a picture fitted into it on the light blue ground.
+class TCropPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void SetPicture(QImage picture)
+    {
+        m_Picture = std::move(picture);
+        update();
+    }
+    void Clear() { SetPicture({}); }
+    const QImage& Picture() const { return m_Picture; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), kPaneColour);
+        if (m_Picture.isNull())
+            return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const TCropRect place = FitPicture(m_Picture.width(), m_Picture.height(), RectOf(rect()));
+        painter.drawImage(QRectOf(place), m_Picture);
+    }
+
+private:
+    QImage m_Picture;
+};
+
+TfrmCrop::TfrmCrop(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCrop"));
+    setWindowTitle(QStringLiteral("Crop"));
+    setModal(true);
+    setFixedSize(kWidth, kHeight);
+    CreateControls();
+    if (!TCustomPlayer::LibrariesLoaded())
+        VAVoduri.LoadLibraries(ProgramFolder() + "LibAV");
+}
+
+TfrmCrop::~TfrmCrop() { Shutdown(); }
+
+void TfrmCrop::CreateControls()
+{
+    imgPreview = Named(new TCropPicture(this), "imgPreview");
+    imgPreview->setGeometry(kPreviewPane);
+    imgOutput = Named(new TCropPicture(this), "imgOutput");
+    imgOutput->setGeometry(kOutputPane);
+    RectTracker = Named(new TRectTracker(this), "RectTracker");
+    RectTracker->hide();
+    RectTracker->OnMouseDown = [this](TCustomRectTracker*, Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+        RectTrackerMouseDown(button);
+    };
+    RectTracker->OnMouseMove = [this](TCustomRectTracker*, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint) {
+        RectTrackerMouseMove();
+    };
+    RectTracker->OnMouseUp = [this](TCustomRectTracker*, Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
+        RectTrackerMouseUp(button);
+    };
+    // The player draws here unseen; the dialog paints the frames it hands over.
+    pnlScreen = Named(new TPlayerView(this), "pnlScreen");
+    pnlScreen->setGeometry(0, 0, 65, 65);
+    pnlScreen->hide();
+
+    // The player's controls on the dark ground their pictures are drawn for.
+    auto* pnlPlayer = Named(new QWidget(this), "pnlPlayer");
+    pnlPlayer->setGeometry(10, 318, 850, 76);
+    pnlPlayer->setAutoFillBackground(true);
+    QPalette dark = pnlPlayer->palette();
+    dark.setColor(QPalette::Window, kPlayerGround);
+    dark.setColor(QPalette::WindowText, kPlayerText);
+    pnlPlayer->setPalette(dark);
+
+    const QPixmap thumb = ThumbPicture();
+    trcPreview = PlayerBar("trcPreview", thumb, pnlPlayer);
+    trcPreview->setGeometry(6, 4, 838, 18);
+    trcPreview->setEnabled(false);
+    trcPreview->installEventFilter(this);
+    lblTime = Named(new QLabel(QString::fromLatin1(kStoppedTime), pnlPlayer), "lblTime");
+    lblTime->setGeometry(8, 24, 90, 18);
+    lblPTS = Named(new QLabel(QString::fromLatin1(kStoppedTime), pnlPlayer), "lblPTS");
+    lblPTS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPTS->setGeometry(752, 24, 90, 18);
+
+    imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, pnlPlayer);
+    imgbtnpause = PlayerButton("imgbtnpause", "Pause", TIconId::Pause, pnlPlayer);
+    imgbtnStop = PlayerButton("imgbtnStop", "Stop", TIconId::Stop, pnlPlayer);
+    int x = 6;
+    for (QToolButton* button : {imgbtnPlay, imgbtnpause, imgbtnStop}) {
+        button->setGeometry(x, 42, 30, 30);
+        button->setAutoRaise(true);
+        x += 34;
+    }
+    // Nothing plays until the file is open.
+    imgbtnpause->setEnabled(false);
+    imgbtnStop->setEnabled(false);
+    imgbtnMute = PlayerButton("imgbtnMute", "Mute", TIconId::SoundOn, pnlPlayer);
+    imgbtnMute->setGeometry(696, 42, 30, 30);
+    imgbtnMute->setAutoRaise(true);
+    trcVolume = PlayerBar("trcVolume", thumb, pnlPlayer);
+    trcVolume->SetMax(kMaxVolume);
+    trcVolume->setGeometry(734, 48, 108, 18);
+    trcVolume->installEventFilter(this);
+
+    pgcEdit = Named(new QTabWidget(this), "pgcEdit");
+    pgcEdit->setGeometry(10, 402, 850, 146);
+    pgcEdit->addTab(CreateCropPage(), QStringLiteral("Crop"));
+    pgcEdit->addTab(CreateEffectPage(), QStringLiteral("Effect"));
+    pgcEdit->setCurrentIndex(1);
+
+    btnDefault = Named(new QPushButton(QStringLiteral("&Default"), this), "btnDefault");
+    btnDefault->setGeometry(10, 560, 90, 28);
+    btnOk = Named(new QPushButton(QStringLiteral("Ok"), this), "btnOk");
+    btnOk->setGeometry(670, 560, 90, 28);
+    btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
+    btnCancel->setGeometry(770, 560, 90, 28);
+    // The title bar's close button does the same; this one is for closing the dialog by name.
+    btnClose = Named(new QPushButton(QStringLiteral("Close"), this), "btnClose");
+    btnClose->hide();
+    for (QPushButton* button : {btnDefault, btnCancel, btnCropReset, btnEffectReset})
+        button->setAutoDefault(false);
+    btnOk->setDefault(true);
+
+    tmrPreview = new QTimer(this);
+    tmrPreview->setInterval(100);
+
+    connect(imgbtnPlay, &QToolButton::clicked, this, &TfrmCrop::imgbtnPlayClick);
+    connect(imgbtnpause, &QToolButton::clicked, this, &TfrmCrop::imgbtnPauseClick);
+    connect(imgbtnStop, &QToolButton::clicked, this, &TfrmCrop::imgbtnStopClick);
+    connect(imgbtnMute, &QToolButton::pressed, this, &TfrmCrop::imgbtnMuteClick);
+    connect(trcVolume, &TTrackBar2::OnChange, this, &TfrmCrop::trcVolumeChange);
+    connect(btnDefault, &QPushButton::clicked, this, &TfrmCrop::btnDefaultClick);
+    connect(btnCropReset, &QPushButton::clicked, this, &TfrmCrop::btnDefaultClick);
+    connect(btnEffectReset, &QPushButton::clicked, this, &TfrmCrop::btnEffectResetClick);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmCrop::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(tmrPreview, &QTimer::timeout, this, &TfrmCrop::PaintPreview);
+}
+
+QWidget* TfrmCrop::CreateCropPage()
+{
+    auto* page = Named(new QWidget, "tabCrop");
+    spedUp = MarginEdit("spedUp", page);
+    spedLeft = MarginEdit("spedLeft", page);
+    spedRight = MarginEdit("spedRight", page);
+    spedDown = MarginEdit("spedDown", page);
+    cmbZoom = Named(new QComboBox(page), "cmbZoom");
+    for (const char* entry : kZoomEntries)
+        cmbZoom->addItem(QString::fromLatin1(entry));
+    btnCropReset = Named(new QPushButton(QStringLiteral("Reset"), page), "btnCropReset");
+
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(14, 12, 14, 12);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(Caption("Up:", page), 0, 0);
+    grid->addWidget(spedUp, 0, 1);
+    grid->addWidget(Caption("Left:", page), 0, 2);
+    grid->addWidget(spedLeft, 0, 3);
+    grid->addWidget(Caption("Right:", page), 0, 4);
+    grid->addWidget(spedRight, 0, 5);
+    grid->addWidget(Caption("Down:", page), 0, 6);
+    grid->addWidget(spedDown, 0, 7);
+    grid->addWidget(Caption("Zoom:", page), 1, 0);
+    grid->addWidget(cmbZoom, 1, 1, 1, 3);
+    grid->addWidget(btnCropReset, 2, 9);
+    grid->setColumnStretch(8, 1);
+    grid->setRowStretch(2, 1);
+
+    connect(cmbZoom, &QComboBox::activated, this, [this] { m_ZoomPicked = true; });
+    return page;
+}
+
+QWidget* TfrmCrop::CreateEffectPage()
+{
+    auto* page = Named(new QWidget, "tabEffect");
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(14, 12, 14, 12);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    struct TPair {
+        const char* Caption;
+        const char* Bar;
+        const char* Edit;
+        int Min, Max, Value;
+        QSlider*& Slider;
+        QSpinBox*& Spin;
+    };
+    const TPair pairs[] = {
+        {"Brightness:", "trcBrightness", "spedtBrightness", 0, 512, 256, trcBrightness, spedtBrightness},
+        {"Contrast:", "trcContrast", "spedtContrast", -100, 100, 0, trcContrast, spedtContrast},
+        {"Saturation:", "trcSaturation", "spedtSaturation", 0, 512, 256, trcSaturation, spedtSaturation},
+        {"Exposure:", "trcExposure", "spedtExposure", -255, 512, 0, trcExposure, spedtExposure},
+    };
+    int index = 0;
+    for (const TPair& pair : pairs) {
+        QSlider* slider = Named(new QSlider(Qt::Horizontal, page), pair.Bar);
+        QSpinBox* spin = Named(new QSpinBox(page), pair.Edit);
+        slider->setRange(pair.Min, pair.Max);
+        spin->setRange(pair.Min, pair.Max);
+        slider->setValue(pair.Value);
+        spin->setValue(pair.Value);
+        spin->setMinimumWidth(70);
+        // Each shows the other's value; the slider's range clamps what is typed.
+        connect(slider, &QSlider::valueChanged, spin, [spin](int value) {
+            const QSignalBlocker blocker(spin);
+            spin->setValue(value);
+        });
+        connect(spin, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+        const int row = index / 2, column = index % 2 * 3;
+        grid->addWidget(Caption(pair.Caption, page), row, column);
+        grid->addWidget(slider, row, column + 1);
+        grid->addWidget(spin, row, column + 2);
+        pair.Slider = slider;
+        pair.Spin = spin;
+        ++index;
+    }
+    btnEffectReset = Named(new QPushButton(QStringLiteral("Reset"), page), "btnEffectReset");
+    grid->addWidget(btnEffectReset, 2, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(2, 1);
+    return page;
+}
+
+bool TfrmCrop::Edit(TlvFilesRecord& record, const std::string& settingsFile)
+{
+    m_Record = &record;
+    m_SettingsFile = settingsFile;
+    m_Stored = false;
+    m_ShowHandled = false;
+    m_Closed = false;
+    m_Opening = false;
+    m_CloseResult.reset();
+    exec();
+    m_Record = nullptr;
+    return m_Stored;
+}
+
+void TfrmCrop::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_Record == nullptr || m_ShowHandled)
+        return;
+    m_ShowHandled = true;
+    // Once the dialog is up: opening the file waits for the player.
+    QTimer::singleShot(0, this, &TfrmCrop::FormShow);
+}
+
+void TfrmCrop::AttachPlayer()
+{
+    VAVoduri.OnFileOpen = [this](TCustomPlayer*, int64_t duration, int, int, int&, int&) {
+        VAVoduriFileOpen(duration);
+    };
+    VAVoduri.OnPosition = [this](TCustomPlayer*, int64_t position) { VAVoduriPosition(position); };
+    VAVoduri.OnState = [this](TCustomPlayer*, TPlayState state) { VAVoduriState(state); };
+    VAVoduri.OnHook = [this](TCustomPlayer*, TBitmap24& bitmap, int64_t) { VAVoduriHook(bitmap); };
+    VAVoduri.Hook = true;
+}
+
+void TfrmCrop::FormShow()
+{
+    if (m_Record == nullptr || m_Closed)
+        return;
+    const TlvFilesRecord& record = *m_Record;
+    lblPTS->clear();
+    lblTime->clear();
+    m_Stopped = m_Paused = true;
+    m_FileOpened = m_HasVideo = false;
+    {
+        const QSignalBlocker blocker(cmbZoom);
+        cmbZoom->setCurrentIndex(ZoomIndexOf(record.ZoomMode));
+    }
+    m_ZoomPicked = false;
+    imgPreview->Clear();
+    imgOutput->Clear();
+    ShowEffects(EffectsOfRecord(record));
+
+    // The open reports the file at once and takes the volume and mute from the bar and the setting.
+    const TIniFile settings(m_SettingsFile);
+    {
+        const QSignalBlocker blocker(trcVolume);
+        trcVolume->SetPositionL(VolumeOfSetting(settings.ReadInteger(keys::kSettings, keys::kVolume, 0)));
+    }
+    m_Muted = settings.ReadInteger(keys::kSettings, keys::kMute, 0) == 1;
+    ShowMute();
+
+    AttachPlayer();
+    if (!OpenFile() || m_Closed) {
+        imgbtnPlay->setEnabled(false);
+        imgbtnpause->setEnabled(false);
+        imgbtnStop->setEnabled(false);
+        // "Ok" keeps the record as it is: nothing here can be edited.
+        EnablePicture(false);
+        return;
+    }
+    m_FileOpened = true;
+    m_Stopped = m_Paused = false;
+    imgbtnPlay->setEnabled(false);
+    imgbtnpause->setEnabled(true);
+    imgbtnStop->setEnabled(true);
+    trcPreview->setEnabled(true);
+
+    int sourceWidth = 0, sourceHeight = 0;
+    if (TAVProbe* probe = VAVoduri.Probe()) {
+        TVideoStreamInfo info;
+        if (probe->VideoStreamCount() > 0 && probe->GetVideoStreamInfo(-1, info)) {
+            sourceWidth = info.Width;
+            sourceHeight = info.Height;
+        }
+    }
+    const TBitmap24& frame = VAVoduri.CurrentFrame();
+    m_HasVideo = frame.Width() > 0 && frame.Height() > 0;
+    if (sourceWidth <= 0 || sourceHeight <= 0) {
+        sourceWidth = frame.Width();
+        sourceHeight = frame.Height();
+    }
+    if (!m_HasVideo) {
+        m_Crop = TCropFrame();
+        EnablePicture(false);
+        ShowCrop();
+        return;
+    }
+    m_Crop.Place(frame.Width(), frame.Height(), RectOf(imgPreview->geometry()), sourceWidth, sourceHeight);
+    m_Crop.SetUp(record.ViewCropUp);
+    m_Crop.SetDown(record.ViewCropDown);
+    m_Crop.SetLeft(record.ViewCropLeft);
+    m_Crop.SetRight(record.ViewCropRight);
+    EnablePicture(true);
+    ShowCrop();
+    RectTracker->show();
+    RectTracker->raise();
+    tmrPreview->start();
+}
+
+void TfrmCrop::EnablePicture(bool enabled)
+{
+    RectTracker->setVisible(enabled && m_HasVideo);
+    RectTracker->setEnabled(enabled);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             spedUp, spedLeft, spedRight, spedDown, cmbZoom, btnCropReset, btnDefault, trcBrightness, trcContrast,
+             trcSaturation, trcExposure, spedtBrightness, spedtContrast, spedtSaturation, spedtExposure,
+             btnEffectReset})
+        control->setEnabled(enabled);
+}
+
+void TfrmCrop::ShowCrop()
+{
+    const TCropMargins& margins = m_Crop.Margins();
+    const std::pair<QSpinBox*, int> edits[] = {
+        {spedUp, margins.Top}, {spedLeft, margins.Left}, {spedRight, margins.Right}, {spedDown, margins.Bottom}};
+    for (const auto& [edit, value] : edits)
+        edit->setValue(value);
+    if (m_HasVideo)
+        RectTracker->setGeometry(QRectOf(m_Crop.Bounds()));
+}
+
+void TfrmCrop::ShowEffects(const TCropEffects& effects)
+{
+    trcBrightness->setValue(effects.Brightness);
+    trcContrast->setValue(effects.Contrast);
+    trcSaturation->setValue(effects.Saturation);
+    trcExposure->setValue(effects.Exposure);
+    m_ProcessText = effects.ProcessText;
+    m_ProcessImage = effects.ProcessImage;
+}
+
+TCropEffects TfrmCrop::Effects() const
+{
+    return {trcBrightness->value(), trcContrast->value(), trcSaturation->value(),
+            trcExposure->value(),   m_ProcessText,        m_ProcessImage};
+}
+
+void TfrmCrop::VAVoduriFileOpen(int64_t duration)
+{
+    m_LengthUs = duration;
+    lblPTS->setText(QString::fromStdString(ClockText(duration)));
+    m_PreviewArmed = true; // setting the bar must not seek
+    trcPreview->SetMax(trcPreview->width());
+    trcPreview->SetPositionL(0);
+    m_PreviewArmed = false;
+    VAVoduri.SetAudioVolume(trcVolume->PositionL());
+    VAVoduri.SetMute(m_Muted);
+}
+
+void TfrmCrop::VAVoduriPosition(int64_t position)
+{
+    lblTime->setText(QString::fromStdString(ClockText(position)));
+    if (!m_PreviewArmed)
+        trcPreview->SetPositionL(BarPositionOf(position, m_LengthUs, trcPreview->Max()));
+}
+
+void TfrmCrop::VAVoduriState(TPlayState state)
+{
+    switch (state) {
+    case psPause:
+        m_Paused = true;
+        m_Stopped = false;
+        imgbtnPlay->setEnabled(true);
+        imgbtnpause->setEnabled(false);
+        break;
+    case psStop:
+        m_Paused = false;
+        m_Stopped = true;
+        imgbtnPlay->setEnabled(true);
+        imgbtnpause->setEnabled(false);
+        imgbtnStop->setEnabled(false);
+        trcPreview->setEnabled(false);
+        break;
+    case psEnd:
+        // Rewound and paused, ready to play again.
+        m_Stopped = true;
+        imgbtnPlay->setEnabled(true);
+        imgbtnpause->setEnabled(false);
+        VAVoduri.Seek(0, false, 0);
+        VAVoduri.Pause();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmCrop::VAVoduriHook(const TBitmap24& bitmap)
+{
+    // On the decoding thread: only the copy is shared with the preview timer.
+    if (m_Stopped || m_Paused)
+        return;
+    std::lock_guard guard(m_FrameLock);
+    CopyBitmap(bitmap, m_FrameCopy);
+    m_FrameReceived = true;
+}
+
+void TfrmCrop::PaintPreview()
+{
+    {
+        std::lock_guard guard(m_FrameLock);
+        if (!m_FrameReceived)
+            return;
+        CopyBitmap(m_FrameCopy, m_Work);
+    }
+    const int width = m_Work.Width(), height = m_Work.Height();
+    imgPreview->SetPicture(ImageOf(m_Work, {0, 0, width, height}));
+    const TCropEffects effects = Effects();
+    if (EffectsWanted(effects)) {
+        ApplyColorAdjust(m_Work, effects.Brightness, effects.Contrast, effects.Saturation);
+        ApplyExposure(m_Work, static_cast<float>(effects.Exposure));
+    }
+    imgOutput->SetPicture(ImageOf(m_Work, KeptArea(width, height, m_Crop.SourceMargins())));
+}
+
+void TfrmCrop::RectTrackerMouseDown(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        m_Crop.Press(RectOf(RectTracker->geometry()), RectTracker->DragMode() == rhMove);
+}
+
+void TfrmCrop::RectTrackerMouseMove()
+{
+    if (RectTracker->DragMode() == rhNone)
+        return;
+    RectTracker->setGeometry(QRectOf(m_Crop.Drag(RectOf(RectTracker->geometry()))));
+    ShowCrop();
+}
+
+void TfrmCrop::RectTrackerMouseUp(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        m_Crop.Release(RectOf(RectTracker->geometry()));
+}
+
+void TfrmCrop::imgbtnPlayClick()
+{
+    if (m_Paused) {
+        m_Paused = m_Stopped = false;
+        if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
+            VAVoduri.Resume();
+    } else if (m_Stopped) {
+        if (!OpenFile() || m_Closed) {
+            imgbtnPlay->setEnabled(true);
+            imgbtnpause->setEnabled(false);
+            imgbtnStop->setEnabled(false);
+            trcPreview->setEnabled(false);
+            return;
+        }
+        m_Paused = m_Stopped = false;
+    } else {
+        return;
+    }
+    imgbtnPlay->setEnabled(false);
+    imgbtnpause->setEnabled(true);
+    imgbtnStop->setEnabled(true);
+    trcPreview->setEnabled(true);
+}
+
+void TfrmCrop::imgbtnPauseClick()
+{
+    m_Paused = true;
+    m_Stopped = false;
+    VAVoduri.Pause();
+    imgbtnPlay->setEnabled(true);
+    imgbtnpause->setEnabled(false);
+}
+
+void TfrmCrop::imgbtnStopClick()
+{
+    m_Stopped = true;
+    m_Paused = false;
+    if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
+        VAVoduri.Resume();
+    VAVoduri.Close(true);
+    trcPreview->SetPositionL(0);
+    trcPreview->setEnabled(false);
+    imgbtnPlay->setEnabled(true);
+    imgbtnStop->setEnabled(false);
+    imgbtnpause->setEnabled(false);
+    lblTime->setText(QString::fromLatin1(kStoppedTime));
+    lblPTS->setText(QString::fromLatin1(kStoppedTime));
+    pnlScreen->ClearPicture();
+}
+
+void TfrmCrop::trcVolumeChange()
+{
+    VAVoduri.SetAudioVolume(trcVolume->PositionL());
+    TIniFile(m_SettingsFile).WriteInteger(keys::kSettings, keys::kVolume, trcVolume->PositionL());
+}
+
+void TfrmCrop::imgbtnMuteClick()
+{
+    m_Muted = !m_Muted;
+    VAVoduri.SetMute(m_Muted);
+    TIniFile(m_SettingsFile).WriteInteger(keys::kSettings, keys::kMute, m_Muted ? 1 : 0);
+    ShowMute();
+}
+
+void TfrmCrop::ShowMute()
+{
+    imgbtnMute->setIcon(ProjectIcon(m_Muted ? TIconId::SoundOff : TIconId::SoundOn));
+    imgbtnMute->setToolTip(m_Muted ? QStringLiteral("Sound") : QStringLiteral("Mute"));
+}
+
+bool TfrmCrop::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* bar = qobject_cast<TTrackBar2*>(watched);
+    if (bar == nullptr || (bar != trcPreview && bar != trcVolume) || !bar->isEnabled())
+        return QDialog::eventFilter(watched, event);
+    const auto type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        return QDialog::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
+        // The thumb follows the mouse over the whole bar.
+        const int reserve = bar == trcPreview ? kSeekReserve : kVolumeReserve;
+        bar->SetPositionL(BarPositionAt(mouse->position().toPoint().x(), bar->width(), reserve, bar->Max()));
+        return true;
+    }
+    if (bar == trcPreview && mouse->button() == Qt::LeftButton) {
+        if (type == QEvent::MouseButtonPress)
+            m_PreviewArmed = true;
+        else if (type == QEvent::MouseButtonRelease && m_PreviewArmed)
+            // After the bar has taken the release, so that its position is the final one.
+            QTimer::singleShot(0, this, &TfrmCrop::SeekToBar);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmCrop::SeekToBar()
+{
+    VAVoduri.Seek(0, false, SeekTimeOf(trcPreview->PositionL(), trcPreview->Max(), m_LengthUs));
+    // Position reports of the old place may still be on their way.
+    QTimer::singleShot(300, this, [this] { m_PreviewArmed = false; });
+}
+
+void TfrmCrop::btnDefaultClick()
+{
+    if (!m_HasVideo)
+        return;
+    m_Crop.Default();
+    ShowCrop();
+}
+
+void TfrmCrop::btnEffectResetClick() { ShowEffects(ResetEffects()); }
+
+void TfrmCrop::btnOkClick()
+{
+    // A file that could not be opened offers nothing to store: the record stays as it was.
+    if (m_Record != nullptr && m_FileOpened) {
+        TCropChoice choice;
+        if (m_HasVideo) {
+            choice.View = m_Crop.Margins();
+            choice.Source = SourceMarginsOf(choice.View, m_Crop.SourceWidth(), m_Crop.SourceHeight(),
+                                            m_Crop.FitWidth(), m_Crop.FitHeight());
+        }
+        choice.ZoomIndex = cmbZoom->currentIndex();
+        choice.ZoomPicked = m_ZoomPicked;
+        choice.Effects = Effects();
+        StoreChoice(choice, *m_Record);
+        m_Stored = true;
+    }
+    accept();
+}
+
+bool TfrmCrop::OpenFile()
+{
+    if (m_Record == nullptr)
+        return false;
+    imgbtnPlay->setEnabled(false);
+    imgbtnpause->setEnabled(false);
+    imgbtnStop->setEnabled(false);
+    // The player serves the event loop while it opens: a close asked for meanwhile waits for it.
+    m_Opening = true;
+    const bool opened = VAVoduri.Open(m_Record->SourceFile, pnlScreen, false);
+    m_Opening = false;
+    if (m_CloseResult) {
+        const int result = *m_CloseResult;
+        m_CloseResult.reset();
+        done(result);
+    }
+    return opened;
+}
+
+void TfrmCrop::done(int result)
+{
+    if (m_Opening) {
+        m_CloseResult = result;
+        return;
+    }
+    Shutdown();
+    QDialog::done(result);
+}
+
+void TfrmCrop::Shutdown()
+{
+    m_Closed = true;
+    if (tmrPreview)
+        tmrPreview->stop();
+    m_Stopped = true;
+    // No frame, report or thread of the player outlives the dialog's use.
+    VAVoduri.Hook = false;
+    VAVoduri.Close(true);
+    VAVoduri.OnFileOpen = nullptr;
+    VAVoduri.OnPosition = nullptr;
+    VAVoduri.OnState = nullptr;
+    VAVoduri.OnHook = nullptr;
+    {
+        std::lock_guard guard(m_FrameLock);
+        m_FrameCopy.SetSize(0, 0);
+        m_FrameReceived = false;
+    }
+    m_Work.SetSize(0, 0);
+}
+
+} // namespace tarnwick

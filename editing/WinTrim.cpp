@@ -1,1 +1,551 @@
 #include "editing/WinTrim.h"
+
+#include "app/MessageService.h"
+#include "app/SettingsKeys.h"
+#include "catalogue/IniFile.h"
+#include "editing/Tracker2.h"
+#include "engine/ProgramFolder.h"
+#include "engine/TextRoutines.h"
+#include "media/PlayerView.h"
+#include "ui/Icons.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kWidth = 902;
+constexpr int kHeight = 594;
+// The marker bar's place and size; its arithmetic depends on them.
+const QRect kPositionBar(32, 473, 838, 20);
+constexpr int kMarkerSize = 16;
+constexpr int kPreviewThumbWidth = 13;
+constexpr int kPreviewThumbHeight = 23;
+// The preview bar's own thumb: wide enough for the picture drawn 2 pixels into it.
+constexpr int kPreviewThumbSize = 17;
+constexpr int kSeekSettleMs = 300;
+
+const QColor kRow(0x20, 0x4b, 0x8b);
+const QColor kRange(0xff, 0x99, 0x00);
+const QColor kPlayed(0x76, 0x98, 0xca);
+const QColor kUnplayed(0x24, 0x4b, 0x7b);
+const QColor kLight(0xe8, 0xf0, 0xff);
+const QColor kDeep(0x08, 0x14, 0x29);
+const QColor kEdge(0x2a, 0x4a, 0x80);
+const QColor kButton(0x1e, 0x3c, 0x72);
+
+// The skin of the other dialogs, for the controls this one has.
+const char kStyle[] = R"(
+#frmTrim { background-color: #0f1f3d; }
+#frmTrim QLabel { color: #e8f0ff; }
+#frmTrim QLabel#lblTime, #frmTrim QLabel#lblPTS { color: #9fc3ff; }
+#frmTrim QLineEdit, #frmTrim QLineEdit:disabled {
+    color: #e8f0ff; background-color: #081429; border: 1px solid #2a4a80; border-radius: 3px; padding: 2px 3px;
+}
+#frmTrim QPushButton {
+    color: #e8f0ff; background-color: #1e3c72; border: 1px solid #3a64a8; border-radius: 3px;
+    min-width: 64px; padding: 4px 10px;
+}
+#frmTrim QPushButton:hover { background-color: #2f5596; }
+#frmTrim QPushButton:pressed { background-color: #0a1730; }
+#frmTrim QPushButton:disabled { color: #5a6f96; background-color: #13264a; border-color: #1d355f; }
+#frmTrim QToolButton { background: transparent; border: 1px solid transparent; border-radius: 3px; }
+#frmTrim QToolButton:hover { background-color: #2f5596; border-color: #3a64a8; }
+#frmTrim #imgPreview { border: 1px solid #2a4a80; }
+)";
+
+// A bracket with a post down to the bar: "[" for the in-point, "]" for the out-point.
+// The orange range runs inside the brackets' arms.
+QPixmap MarkerPicture(bool in)
+{
+    QPixmap picture(kMarkerSize, kMarkerSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const int post = in ? 2 : 11;
+    painter.fillRect(post, 0, 3, kMarkerSize, kLight);
+    painter.fillRect(2, 0, 12, 2, kLight);
+    painter.fillRect(2, 7, 12, 2, kLight);
+    painter.fillRect(post + 1, 10, 1, kMarkerSize - 10, kButton); // a groove down the post
+    return picture;
+}
+
+QPixmap PreviewThumbPicture()
+{
+    QPixmap picture(kPreviewThumbWidth, kPreviewThumbHeight);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kButton, 1));
+    painter.setBrush(kLight);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, kPreviewThumbWidth - 1, kPreviewThumbHeight - 1), 3, 3);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int y : {8, 11, 14})
+        painter.fillRect(4, y, kPreviewThumbWidth - 8, 1, kPlayed);
+    return picture;
+}
+
+QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(ProjectIcon(icon));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Sees the mouse of the whole application, before the widgets and their own filters do.
+class TMouseWatch : public QObject {
+public:
+    TMouseWatch(QObject* parent, std::function<void(QObject*, QEvent*)> watch)
+        : QObject(parent), m_Watch(std::move(watch))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            m_Watch(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_Watch;
+};
+
+} // namespace
+
+TfrmTrim::TfrmTrim(QWidget* parent)
+    : QDialog(parent), m_Markers(kPositionBar.width(), kMarkerSize), m_InMarker(MarkerPicture(true)),
+      m_OutMarker(MarkerPicture(false)), m_PreviewThumb(PreviewThumbPicture())
+{
+    setObjectName(QStringLiteral("frmTrim"));
+    setWindowTitle(QStringLiteral("Trim"));
+    setModal(true);
+    setFixedSize(kWidth, kHeight);
+    setStyleSheet(QString::fromLatin1(kStyle));
+    CreateControls();
+
+    m_MouseWatch = new TMouseWatch(this, [this](QObject* watched, QEvent* event) { ApplicationMouse(watched, event); });
+    m_SeekSettle = new QTimer(this);
+    m_SeekSettle->setSingleShot(true);
+    m_SeekSettle->setInterval(kSeekSettleMs);
+
+    VAVoduri.OnFileOpen = [this](TCustomPlayer*, int64_t duration, int, int, int& screenWidth, int& screenHeight) {
+        VAVoduriFileOpen(duration, screenWidth, screenHeight);
+    };
+    VAVoduri.OnPosition = [this](TCustomPlayer*, int64_t position) { VAVoduriPosition(position); };
+    VAVoduri.OnState = [this](TCustomPlayer*, TPlayState state) { VAVoduriState(state); };
+    ShowButtons();
+}
+
+TfrmTrim::~TfrmTrim()
+{
+    VAVoduri.OnFileOpen = nullptr;
+    VAVoduri.OnPosition = nullptr;
+    VAVoduri.OnState = nullptr;
+    VAVoduri.Close(true);
+}
+
+void TfrmTrim::CreateControls()
+{
+    imgPreview = new TPlayerView(this);
+    imgPreview->setObjectName(QStringLiteral("imgPreview"));
+    imgPreview->setGeometry(32, 14, 838, 396);
+
+    trcPreview = new TTrackBar2(this);
+    trcPreview->setObjectName(QStringLiteral("trcPreview"));
+    trcPreview->setGeometry(32, 414, 838, 26);
+    trcPreview->SetTrackStyle(trUserDrawn);
+    trcPreview->SetThumbStyle(tsUserDrawn);
+    trcPreview->SetTickStyle(tiUserDrawn);
+    trcPreview->SetThumbSize(kPreviewThumbSize);
+    trcPreview->SetMax(0);
+    trcPreview->setFocusPolicy(Qt::NoFocus);
+    trcPreview->OnDrawTrack = [this](QPainter& canvas) { DrawPreviewTrack(canvas); };
+    trcPreview->OnDrawThumb = [this](QPainter& canvas, int x, int) { DrawPreviewThumb(canvas, x); };
+    trcPreview->installEventFilter(this);
+
+    lblTime = new QLabel(this);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    lblTime->setGeometry(32, 442, 120, 26);
+    lblPTS = new QLabel(this);
+    lblPTS->setObjectName(QStringLiteral("lblPTS"));
+    lblPTS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPTS->setGeometry(750, 442, 120, 26);
+
+    imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, this);
+    imgbtnpause = PlayerButton("imgbtnpause", "Pause", TIconId::Pause, this);
+    imgbtnStop = PlayerButton("imgbtnStop", "Stop", TIconId::Stop, this);
+    int x = kWidth / 2 - 49;
+    for (QToolButton* button : {imgbtnPlay, imgbtnpause, imgbtnStop}) {
+        button->setGeometry(x, 442, 30, 26);
+        x += 34;
+    }
+
+    // Only the markers are drawn: the bar's own thumbs, track and ticks stay invisible.
+    trcPosition = new TTrackBar2(this);
+    trcPosition->setObjectName(QStringLiteral("trcPosition"));
+    trcPosition->setGeometry(kPositionBar);
+    trcPosition->SetTrackStyle(trUserDrawn);
+    trcPosition->SetThumbStyle(tsUserDrawn);
+    trcPosition->SetTickStyle(tiUserDrawn);
+    trcPosition->SetTrackSize(0);
+    trcPosition->SetThumbSize(kMarkerSize);
+    trcPosition->SetSecondThumb(true);
+    trcPosition->setFocusPolicy(Qt::NoFocus);
+    trcPosition->OnDrawThumb = [this](QPainter& canvas, int, int y) { DrawPositionRow(canvas, y); };
+    trcPosition->installEventFilter(this);
+
+    auto* lblStart = new QLabel(QStringLiteral("Trim Start: "), this);
+    lblStart->setGeometry(32, 506, 76, 26);
+    edtStart = new QLineEdit(this);
+    edtStart->setObjectName(QStringLiteral("edtStart"));
+    edtStart->setGeometry(108, 506, 110, 26);
+    edtStart->setEnabled(false);
+    auto* lblEnd = new QLabel(QStringLiteral("Trim End: "), this);
+    lblEnd->setGeometry(250, 506, 70, 26);
+    edtTrimLength = new QLineEdit(this);
+    edtTrimLength->setObjectName(QStringLiteral("edtTrimLength"));
+    edtTrimLength->setGeometry(320, 506, 110, 26);
+    edtTrimLength->setEnabled(false);
+
+    btnDefault = new QPushButton(QStringLiteral("&Default"), this);
+    btnDefault->setObjectName(QStringLiteral("btnDefault"));
+    btnDefault->setGeometry(32, 550, 90, 30);
+    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setGeometry(684, 550, 90, 30);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(780, 550, 90, 30);
+    for (QPushButton* button : {btnDefault, btnOk, btnCancel})
+        button->setAutoDefault(false);
+
+    connect(imgbtnPlay, &QToolButton::clicked, this, &TfrmTrim::imgbtnPlayClick);
+    connect(imgbtnpause, &QToolButton::clicked, this, &TfrmTrim::imgbtnpauseClick);
+    connect(imgbtnStop, &QToolButton::clicked, this, &TfrmTrim::imgbtnStopClick);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmTrim::btnOkClick);
+    connect(btnDefault, &QPushButton::clicked, this, &TfrmTrim::btnDefaultClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmTrim::reject);
+}
+
+bool TfrmTrim::Edit(TlvFilesRecord& record, const std::string& settingsFile)
+{
+    m_Record = &record;
+    m_SettingsFile = settingsFile;
+    m_Stored = false;
+    OpenFile();
+    exec();
+    ClosePlayer(); // in case the dialog ended without done()
+    m_Record = nullptr;
+    return m_Stored;
+}
+
+void TfrmTrim::OpenFile()
+{
+    trcPosition->setGeometry(kPositionBar);
+    lblPTS->clear();
+    lblTime->clear();
+    m_Markers.Forget();
+    m_Playback.Opened(OpenPlayer());
+    ShowRecordMarkers();
+    ShowButtons();
+}
+
+bool TfrmTrim::OpenPlayer()
+{
+    // Without the libraries or the file there is just no picture.
+    if (!TCustomPlayer::LibrariesLoaded() && !VAVoduri.LoadLibraries(ProgramFolder() + "LibAV"))
+        return false;
+    if (VAVoduri.Open(m_Record->SourceFile, imgPreview, false))
+        return true;
+    imgPreview->ClearPicture();
+    return false;
+}
+
+void TfrmTrim::ShowRecordMarkers()
+{
+    m_Markers.ShowRecord(m_Record->TrimStart, m_Record->TrimLength);
+    edtStart->setText(Q(m_Markers.StartText()));
+    edtTrimLength->setText(Q(m_Markers.EndText()));
+    // Nothing to mark in a file the player could not open.
+    trcPosition->setEnabled(m_Markers.Known());
+    btnDefault->setEnabled(m_Markers.Known());
+    trcPosition->update();
+}
+
+void TfrmTrim::ShowButtons()
+{
+    const TTrimButtons& buttons = m_Playback.Buttons();
+    imgbtnPlay->setEnabled(buttons.Play);
+    imgbtnpause->setEnabled(buttons.Pause);
+    imgbtnStop->setEnabled(buttons.Stop);
+    trcPreview->setEnabled(buttons.Seek);
+}
+
+void TfrmTrim::ResetTimes()
+{
+    lblTime->setText(QString::fromLatin1(kZeroTimeText));
+    lblPTS->setText(QString::fromLatin1(kZeroTimeText));
+}
+
+void TfrmTrim::imgbtnPlayClick()
+{
+    switch (m_Playback.Play()) {
+    case TTrimPlayback::TPlayAction::Resume:
+        if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
+            VAVoduri.Resume();
+        break;
+    case TTrimPlayback::TPlayAction::Reopen: {
+        const bool known = m_Markers.Known();
+        m_Playback.Opened(OpenPlayer());
+        if (!known && m_Markers.Known())
+            ShowRecordMarkers(); // the file opens now that it could not at the show
+        break;
+    }
+    case TTrimPlayback::TPlayAction::None:
+        break;
+    }
+    ShowButtons();
+}
+
+void TfrmTrim::imgbtnpauseClick()
+{
+    VAVoduri.Pause();
+    m_Playback.Pause();
+    ShowButtons();
+}
+
+void TfrmTrim::imgbtnStopClick()
+{
+    if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
+        VAVoduri.Resume();
+    VAVoduri.Close(true);
+    m_Playback.Stop();
+    trcPreview->SetPositionL(0);
+    ResetTimes();
+    imgPreview->ClearPicture();
+    ShowButtons();
+}
+
+void TfrmTrim::btnDefaultClick()
+{
+    m_Markers.Default();
+    edtStart->setText(Q(m_Markers.StartText()));
+    edtTrimLength->setText(Q(m_Markers.EndText()));
+    trcPosition->update();
+}
+
+void TfrmTrim::btnOkClick()
+{
+    if (m_Closing || m_Record == nullptr)
+        return;
+    const TTrimResult result = m_Markers.Ok();
+    switch (result.Kind) {
+    case TTrimResult::Refuse:
+        MessageService().Show("Trim", result.Message, TMsgIcon::Warning, mbOk);
+        return;
+    case TTrimResult::Store:
+        m_Record->TrimStart = result.TrimStart;
+        m_Record->TrimLength = result.TrimLength;
+        m_Stored = true;
+        break;
+    case TTrimResult::Keep:
+        break;
+    }
+    accept();
+}
+
+void TfrmTrim::done(int result)
+{
+    // Waiting for the player serves queued events: a second close must not start another wait.
+    if (m_Closing)
+        return;
+    m_Closing = true;
+    ClosePlayer();
+    m_Closing = false;
+    QDialog::done(result);
+}
+
+void TfrmTrim::ClosePlayer()
+{
+    VAVoduri.Close(true);
+    m_SeekSettle->stop();
+}
+
+void TfrmTrim::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_ReleaseSeen = true;
+    qApp->installEventFilter(m_MouseWatch);
+}
+
+void TfrmTrim::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(m_MouseWatch);
+    QDialog::hideEvent(event);
+}
+
+void TfrmTrim::VAVoduriFileOpen(int64_t duration, int& screenWidth, int& screenHeight)
+{
+    screenWidth = imgPreview->width();
+    screenHeight = imgPreview->height();
+    m_Markers.FileOpened(duration);
+    const int seconds = static_cast<int>(m_Markers.LengthSec());
+    lblPTS->setText(Q(FormatTimeHMS(seconds)));
+    trcPreview->SetMax(seconds);
+    trcPosition->SetMax(seconds);
+    trcPosition->SetPositionU(seconds);
+    trcPosition->SetPositionL(0);
+
+    const int mute = TIniFile(m_SettingsFile, true).ReadInteger(keys::kSettings, keys::kMute, -1);
+    if (mute == 1 || mute == 0)
+        VAVoduri.SetMute(mute == 1);
+
+    trcPreview->setEnabled(true);
+    trcPreview->SetPositionL(0);
+}
+
+void TfrmTrim::VAVoduriPosition(int64_t position)
+{
+    lblTime->setText(Q(FormatTimeHMS(RoundedSeconds(position))));
+    if (!m_Markers.PreviewArmed() && !m_SeekSettle->isActive())
+        trcPreview->SetPositionL(m_Markers.PreviewBarPosition(position, trcPreview->Max()));
+}
+
+void TfrmTrim::VAVoduriState(TPlayState state)
+{
+    if (m_Playback.PlayerState(state)) {
+        // The end: rewound and paused, ready to play again.
+        VAVoduri.Seek(0, false, 0);
+        VAVoduri.Pause();
+    }
+    ShowButtons();
+}
+
+void TfrmTrim::ApplicationMouse(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this || !isVisible())
+        return;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return;
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_ReleaseSeen = false;
+        if (widget == trcPreview && trcPreview->isEnabled())
+            m_Markers.PressOnPreview();
+        else if (widget == trcPosition && trcPosition->isEnabled())
+            m_Markers.PressOnPosition();
+        return;
+    }
+    // A release a widget ignores reaches its parents too: only its first sighting counts.
+    if (m_ReleaseSeen)
+        return;
+    m_ReleaseSeen = true;
+    int64_t target = 0;
+    if (m_Markers.ReleaseSeeks(trcPreview->PositionL(), trcPreview->Max(), target)) {
+        VAVoduri.Seek(0, false, target);
+        m_SeekSettle->start(); // position reports of the old place may still be on their way
+    }
+}
+
+bool TfrmTrim::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == trcPosition && trcPosition->isEnabled())
+        PositionMouse(event);
+    else if (watched == trcPreview && trcPreview->isEnabled() && PreviewMouse(event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmTrim::PositionMouse(QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const int x = static_cast<int>(mouse->position().x());
+    if (type == QEvent::MouseMove) {
+        if (!(mouse->buttons() & Qt::LeftButton) || !m_Markers.CanDrag())
+            return;
+        trcPosition->SetPositionL(m_Markers.DragThumbValue(x, trcPosition->Max()));
+        ShowMarkerMove(m_Markers.Drag(x));
+    } else if (mouse->button() == Qt::LeftButton) {
+        ShowMarkerMove(type == QEvent::MouseButtonPress ? m_Markers.Press(x) : m_Markers.Release(x));
+    }
+}
+
+bool TfrmTrim::PreviewMouse(QEvent* event)
+{
+    if (event->type() != QEvent::MouseMove)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!(mouse->buttons() & Qt::LeftButton))
+        return false;
+    trcPreview->SetPositionL(TTrimMarkers::PreviewDragValue(static_cast<int>(mouse->position().x()),
+                                                            trcPreview->width(), kPreviewThumbWidth,
+                                                            trcPreview->Max()));
+    return true; // the bar's own dragging would put the thumb elsewhere
+}
+
+void TfrmTrim::ShowMarkerMove(const TMarkerMove& move)
+{
+    if (!move.Moved())
+        return;
+    trcPreview->SetPositionL(static_cast<int>(move.PreviewPosition));
+    edtStart->setText(Q(m_Markers.StartText()));
+    edtTrimLength->setText(Q(m_Markers.EndText()));
+    trcPosition->update();
+}
+
+void TfrmTrim::DrawPreviewTrack(QPainter& canvas)
+{
+    const int width = trcPreview->width();
+    const int height = trcPreview->height();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setPen(QPen(kEdge, 1));
+    canvas.setBrush(kDeep);
+    canvas.drawRoundedRect(QRectF(1.5, 2.5, width - 3, height - 5), 3, 3);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+
+    const int thumb = trcPreview->ThumbRect(false).x();
+    const int top = height / 2 - 2;
+    if (trcPreview->isEnabled())
+        canvas.fillRect(QRect(QPoint(5, top), QPoint(thumb + 10, top + 3)), kPlayed);
+    canvas.fillRect(QRect(QPoint(thumb + 13, top), QPoint(width - 6, top + 3)), kUnplayed);
+}
+
+void TfrmTrim::DrawPreviewThumb(QPainter& canvas, int x)
+{
+    if (trcPreview->isEnabled())
+        canvas.drawPixmap(x + 2, (trcPreview->height() - kPreviewThumbHeight) / 2, m_PreviewThumb);
+}
+
+void TfrmTrim::DrawPositionRow(QPainter& canvas, int y)
+{
+    const int left = m_Markers.LeftX();
+    const int right = m_Markers.RightX();
+    canvas.fillRect(QRect(QPoint(0, y - 6), QPoint(trcPosition->width() - 1, y + 10)), kRow);
+    if (right + 2 >= left + 10)
+        canvas.fillRect(QRect(QPoint(left + 10, y + 2), QPoint(right + 2, y + 6)), kRange);
+    if (right <= m_Markers.Travel())
+        canvas.drawPixmap(right, y, m_OutMarker);
+    if (left >= 0)
+        canvas.drawPixmap(left, y, m_InMarker);
+}
+
+} // namespace tarnwick

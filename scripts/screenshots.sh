@@ -92,6 +92,26 @@ shot_information()
     settle
 }
 
+# An editing dialog of the selected row, from the Edit menu: the entry at that place, picked by arrow keys
+# ("&Crop" and "&Clear" share a letter).
+shot_edit_dialog()
+{
+    local place=$1 title=$2 picture=$3 dialog i
+    click_at "$MAIN" 75 45                    # menubtnEdit
+    sleep 0.5
+    for ((i = 0; i < place; i++)); do
+        key Down
+    done
+    key Return
+    dialog=$(wait_for_window "^$title\$" 15)
+    sleep 2                                   # some playback, so a picture shows
+    park_pointer
+    screenshot "$shots/$picture" "$dialog" || x11_fail "no screenshot of the $title dialog"
+    key Escape
+    wait_for_window_gone "$dialog" 10
+    settle
+}
+
 # Start, and the progress window a few seconds into the run.
 shot_progress()
 {
@@ -116,6 +136,8 @@ shot_settings
 shot_file_list
 shot_preview
 shot_information
+shot_edit_dialog 1 Crop crop.png
+shot_edit_dialog 2 Trim trim.png
 shot_progress
 close_program
 

@@ -4,6 +4,7 @@
 #include "media/WinFileInfo.h"
 
 #include <QDropEvent>
+#include <gmock/gmock.h>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -133,7 +134,9 @@ TEST_F(FileListTest, ContextMenuActsOnlyWithASelectedRow)
     EXPECT_FALSE(entry("Video &Infomation")->isEnabled());
     EXPECT_FALSE(entry("&Start")->isEnabled());
     EXPECT_TRUE(entry("&Add")->isEnabled());
-    EXPECT_FALSE(entry("&Crop")->isVisible());
+    EXPECT_TRUE(entry("&Crop")->isVisible());
+    EXPECT_FALSE(entry("&Crop")->isEnabled());
+    EXPECT_FALSE(entry("&Trim")->isEnabled());
     menu->hide();
 
     Select({0});
@@ -142,7 +145,25 @@ TEST_F(FileListTest, ContextMenuActsOnlyWithASelectedRow)
     EXPECT_TRUE(entry("Video &Infomation")->isEnabled());
     EXPECT_TRUE(entry("&Clear")->isEnabled());
     EXPECT_TRUE(entry("&Start")->isEnabled());
+    EXPECT_TRUE(entry("&Crop")->isEnabled());
+    EXPECT_TRUE(entry("&Trim")->isEnabled());
+    EXPECT_FALSE(entry("Reset &edits")->isEnabled()) << "nothing to reset yet";
     menu->hide();
+
+    // An edited row shows its marks; "Reset edits" takes it back to how it was added.
+    TlvFilesRecord& record = *Window->Queue().Row(0).Record;
+    record.TrimStart = 200000;
+    record.CropLeft = 8;
+    emit List().ContextMenuRequested(Window->mapToGlobal(QPoint(100, 200)));
+    EXPECT_THAT(List().model()->index(0, 2).data().toString().toStdString(), ::testing::EndsWith("\u2702\u25E7"));
+    EXPECT_THAT(List().model()->index(0, 0).data(Qt::ToolTipRole).toString().toStdString(),
+                ::testing::HasSubstr("Cropped: left 8"));
+    ASSERT_TRUE(entry("Reset &edits")->isEnabled());
+    entry("Reset &edits")->trigger();
+    menu->hide();
+    EXPECT_EQ(record.TrimStart, 0);
+    EXPECT_EQ(record.CropLeft, 0);
+    EXPECT_EQ(List().model()->index(0, 2).data().toString(), "1");
 }
 
 TEST_F(FileListTest, DroppedFolderAddsItsMediaFilesInNameOrder)

@@ -11,6 +11,9 @@ int main(int argc, char** argv)
     // Test discovery starts the runner without the tests' environment.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Players sound through SDL's silent driver: test machines have no sound card.
+    if (!qEnvironmentVariableIsSet("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 #ifdef TARNWICK_STYLE_SHEET_FILE
