@@ -7,6 +7,7 @@
 #include "app/SettingsKeys.h"
 #include "app/SnapshotFiles.h"
 #include "catalogue/IniFile.h"
+#include "editing/PlayerControls.h"
 #include "editing/Tracker2.h"
 #include "engine/ProgramFolder.h"
 #include "media/PlayerView.h"
@@ -20,66 +21,11 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <tuple>
 
 namespace tarnwick {
 
-namespace {
-
-constexpr int kThumbSize = 12;
-const QColor kPlayed(118, 152, 202);
-const QColor kUnplayed(36, 75, 123);
-const char kStoppedTime[] = "00:00:00";
-
-QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(ProjectIcon(icon));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-QPixmap ThumbPicture()
-{
-    QPixmap thumb(kThumbSize, kThumbSize);
-    thumb.fill(Qt::transparent);
-    QPainter painter(&thumb);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x1e, 0x3c, 0x72), 1.5));
-    painter.setBrush(QColor(0xe8, 0xf0, 0xff));
-    painter.drawEllipse(QRectF(1, 1, kThumbSize - 2, kThumbSize - 2));
-    return thumb;
-}
-
-// A bar drawn by its owner: the played part light, the rest dark, the thumb a picture.
-TTrackBar2* PreviewBar(const char* name, const QPixmap& thumb, QWidget* parent)
-{
-    auto* bar = new TTrackBar2(parent);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->SetTrackStyle(trUserDrawn);
-    bar->SetThumbStyle(tsUserDrawn);
-    bar->SetTickStyle(tiUserDrawn);
-    bar->SetThumbSize(kThumbSize);
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->OnDrawTrack = [bar](QPainter& canvas) {
-        const QRect thumbRect = bar->ThumbRect(false);
-        const int top = bar->height() / 2 - 2;
-        const int split = thumbRect.center().x();
-        canvas.fillRect(QRect(0, top, split, 4), bar->isEnabled() ? kPlayed : kUnplayed);
-        canvas.fillRect(QRect(split, top, bar->width() - split, 4), kUnplayed);
-    };
-    bar->OnDrawThumb = [bar, thumb](QPainter& canvas, int x, int y) {
-        if (bar->isEnabled())
-            canvas.drawPixmap(x, y, thumb);
-    };
-    return bar;
-}
-
-} // namespace
-
-TMainPreview::TMainPreview(const THost& host) : QObject(host.Window), m_Host(host), m_Thumb(ThumbPicture())
+TMainPreview::TMainPreview(const THost& host) : QObject(host.Window), m_Host(host)
 {
     CreateControls(host.Window);
     VAVoduri.OnFileOpen = [this](TCustomPlayer*, int64_t duration, int width, int height, int& screenWidth,
@@ -99,16 +45,10 @@ void TMainPreview::CreateControls(QWidget* window)
     pan1->setObjectName(QStringLiteral("pan1"));
     pan1->setGeometry(517, 126, 370, 240);
 
-    trcPreview = PreviewBar("trcPreview", m_Thumb, window);
+    trcPreview = PlayerBar("trcPreview", window);
     trcPreview->setGeometry(517, 370, 370, 18);
     trcPreview->installEventFilter(this);
-    lblTime = new QLabel(QString::fromLatin1(kStoppedTime), window);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    lblTime->setGeometry(517, 390, 90, 18);
-    lblPTS = new QLabel(QString::fromLatin1(kStoppedTime), window);
-    lblPTS->setObjectName(QStringLiteral("lblPTS"));
-    lblPTS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblPTS->setGeometry(797, 390, 90, 18);
+    std::tie(lblTime, lblPTS) = PlayerClocks(QRect(517, 390, 370, 18), 90, kStoppedTime, window);
 
     imgbtnPre = PlayerButton("imgbtnPre", "Previous", TIconId::Previous, window);
     imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, window);
@@ -123,7 +63,7 @@ void TMainPreview::CreateControls(QWidget* window)
         x += 34;
     }
     imgbtnMute->setGeometry(745, 412, 30, 30);
-    trcVolume = PreviewBar("trcVolume", m_Thumb, window);
+    trcVolume = PlayerBar("trcVolume", window);
     trcVolume->SetMax(128);
     trcVolume->setGeometry(779, 418, 108, 18);
 
@@ -259,8 +199,7 @@ void TMainPreview::Previous()
 
 void TMainPreview::ResetTimes()
 {
-    lblTime->setText(QString::fromLatin1(kStoppedTime));
-    lblPTS->setText(QString::fromLatin1(kStoppedTime));
+    ShowStoppedClocks(lblTime, lblPTS);
 }
 
 void TMainPreview::VAVoduriFileOpen(int64_t duration, int width, int height, int& screenWidth, int& screenHeight)
@@ -342,8 +281,7 @@ void TMainPreview::imgbtnMuteClick()
 
 void TMainPreview::ShowMute()
 {
-    imgbtnMute->setIcon(ProjectIcon(m_Muted ? TIconId::SoundOff : TIconId::SoundOn));
-    imgbtnMute->setToolTip(m_Muted ? QStringLiteral("Sound") : QStringLiteral("Mute"));
+    ShowMuteButton(imgbtnMute, m_Muted);
 }
 
 void TMainPreview::Snapshot()

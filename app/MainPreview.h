@@ -4,7 +4,6 @@
 #include "media/CustomPlayer.h"
 
 #include <QObject>
-#include <QPixmap>
 
 #include <functional>
 #include <string>
@@ -92,7 +91,6 @@ private:
     QToolButton* imgbtnNext = nullptr;
     QToolButton* imgbtnSnap = nullptr;
     QToolButton* imgbtnMute = nullptr;
-    QPixmap m_Thumb;
 };
 
 } // namespace tarnwick

@@ -4,6 +4,7 @@
 #include "app/DesktopShell.h"
 #include "app/MessageService.h"
 #include "app/WinDirectory.h"
+#include "ui/FormHelpers.h"
 #include "ui/Icons.h"
 
 #include <QButtonGroup>
@@ -32,13 +33,6 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 390;
 
 
-template <typename T>
-T* Named(T* control, const char* name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
 // A slider of the skin: a styled groove makes Qt leave out the tick marks,
 // so they are drawn here, in the slider's text colour.
 class TTickedSlider : public QSlider {
@@ -65,13 +59,6 @@ protected:
         }
     }
 };
-
-QLabel* Caption(const char* text, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setProperty("role", QStringLiteral("caption"));
-    return label;
-}
 
 } // namespace
 

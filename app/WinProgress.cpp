@@ -6,6 +6,7 @@
 #include "app/SnapshotFiles.h"
 #include "engine/FFmpegVCL.h"
 #include "engine/TextRoutines.h"
+#include "ui/FormHelpers.h"
 #include "ui/Icons.h"
 
 #include <QCheckBox>
@@ -34,13 +35,6 @@ QLabel* ValueLabel(const char* name, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setMinimumWidth(70);
-    return label;
-}
-
-QLabel* Caption(const char* text, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setProperty("role", QStringLiteral("caption"));
     return label;
 }
 

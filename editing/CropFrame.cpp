@@ -37,6 +37,31 @@ void KeepTwoPixels(int& near, int& far, int size)
     smaller = std::max(0, smaller - excess);
 }
 
+// One direction of the crop rectangle: its start and length, and the margins at its two ends.
+struct TAxis {
+    int TCropRect::*Start;
+    int TCropRect::*Size;
+    int TCropMargins::*Near;
+    int TCropMargins::*Far;
+};
+constexpr TAxis kVertical{&TCropRect::Top, &TCropRect::Height, &TCropMargins::Top, &TCropMargins::Bottom};
+constexpr TAxis kHorizontal{&TCropRect::Left, &TCropRect::Width, &TCropMargins::Left, &TCropMargins::Right};
+
+// A dragged rectangle put back on the fitted picture at the left or top end of an axis: moved,
+// it keeps its size at the press; resized, its other edge as at the press.
+void PinToNearEdge(TCropRect& b, const TAxis& axis, const TCropRect& fit, bool moving, int pressSize, int pressFar)
+{
+    b.*axis.Start = fit.*axis.Start;
+    b.*axis.Size = moving ? pressSize : pressFar - b.*axis.Start;
+}
+
+// The same at the right or bottom end.
+void PinToFarEdge(TCropRect& b, const TAxis& axis, const TCropRect& fit, bool moving, int pressSize, int pressNear)
+{
+    b.*axis.Start = moving ? fit.*axis.Start + fit.*axis.Size - pressSize : pressNear;
+    b.*axis.Size = moving ? pressSize : fit.*axis.Size + fit.*axis.Start - b.*axis.Start;
+}
+
 } // namespace
 
 int RoundHalfEven(double value) { return static_cast<int>(RoundTiesToEven(value)); }
@@ -100,15 +125,9 @@ void TCropFrame::Place(int frameWidth, int frameHeight, const TCropRect& pane, i
     m_Fit = FitPicture(frameWidth, frameHeight, pane);
     m_SourceWidth = sourceWidth;
     m_SourceHeight = sourceHeight;
-    m_Bounds = m_Fit;
     m_Margins = m_Previous = {};
-    m_StartLeft = m_Fit.Left;
-    m_StartTop = m_Fit.Top;
-    m_StartRight = m_Fit.Right();
-    m_StartBottom = m_Fit.Bottom();
-    m_PressWidth = m_Fit.Width;
-    m_PressHeight = m_Fit.Height;
-    m_Moving = false;
+    // As if the whole picture had just been pressed without moving it.
+    Press(m_Fit, false);
     Recompute();
 }
 
@@ -124,29 +143,21 @@ int TCropFrame::SetMargin(TSide side, int value)
     static int TCropMargins::* const kOpposites[] = {&TCropMargins::Bottom, &TCropMargins::Top,
                                                      &TCropMargins::Right, &TCropMargins::Left};
     const bool vertical = side == sdTop || side == sdBottom;
+    const TAxis& axis = vertical ? kVertical : kHorizontal;
     int& own = m_Margins.*kSides[side];
     const int other = m_Margins.*kOpposites[side];
     const int previous = m_Previous.*kSides[side];
     // A rectangle at its minimum size can only grow.
-    if ((vertical ? m_Bounds.Height : m_Bounds.Width) <= kRectTrackerMinSize && value >= previous) {
+    if (m_Bounds.*axis.Size <= kRectTrackerMinSize && value >= previous) {
         own = previous;
         return own;
     }
-    const int fit = vertical ? m_Fit.Height : m_Fit.Width;
-    own = std::clamp(value, 0, std::max(0, fit - kRectTrackerMinSize - other));
-    if (vertical) {
-        m_Bounds.Top = m_Fit.Top + m_Margins.Top;
-        m_Bounds.Height = m_Fit.Height + m_Fit.Top - m_Margins.Bottom - m_Bounds.Top;
-        m_Previous.Top = m_Margins.Top;
-        m_Previous.Bottom = m_Margins.Bottom;
-        m_StartTop = m_Bounds.Top;
-    } else {
-        m_Bounds.Left = m_Fit.Left + m_Margins.Left;
-        m_Bounds.Width = m_Fit.Width + m_Fit.Left - m_Margins.Right - m_Bounds.Left;
-        m_Previous.Left = m_Margins.Left;
-        m_Previous.Right = m_Margins.Right;
-        m_StartLeft = m_Bounds.Left;
-    }
+    own = std::clamp(value, 0, std::max(0, m_Fit.*axis.Size - kRectTrackerMinSize - other));
+    m_Bounds.*axis.Start = m_Fit.*axis.Start + m_Margins.*axis.Near;
+    m_Bounds.*axis.Size = m_Fit.*axis.Size + m_Fit.*axis.Start - m_Margins.*axis.Far - m_Bounds.*axis.Start;
+    m_Previous.*axis.Near = m_Margins.*axis.Near;
+    m_Previous.*axis.Far = m_Margins.*axis.Far;
+    (vertical ? m_StartTop : m_StartLeft) = m_Bounds.*axis.Start;
     Recompute();
     return own;
 }
@@ -166,51 +177,16 @@ void TCropFrame::Press(const TCropRect& bounds, bool moving)
 TCropRect TCropFrame::Drag(const TCropRect& bounds)
 {
     TCropRect b = bounds;
-    const int originLeft = m_Fit.Left, originTop = m_Fit.Top;
-    const int fitWidth = m_Fit.Width, fitHeight = m_Fit.Height;
-    const int w = m_PressWidth, h = m_PressHeight;
-    // The rectangle's dotted frame, 2 pixels inside its bounds, against the picture.
-    const auto innerLeft = [&] { return b.Left + kRectTrackerInset; };
-    const auto innerTop = [&] { return b.Top + kRectTrackerInset; };
-    const auto innerRight = [&] { return b.Right() - kRectTrackerInset; };
-    const auto innerBottom = [&] { return b.Bottom() - kRectTrackerInset; };
-
-    if (innerLeft() < originLeft) {
-        b.Left = originLeft;
-        b.Width = m_Moving ? w : m_StartRight - b.Left;
-    }
-    if (innerTop() < originTop) {
-        b.Top = originTop;
-        b.Height = m_Moving ? h : m_StartBottom - b.Top;
-    }
-    if (innerRight() - originLeft > fitWidth && innerBottom() - originTop > fitHeight) {
-        if (m_Moving) {
-            b = {fitWidth + originLeft - w, fitHeight + originTop - h, w, h};
-        } else {
-            b.Top = m_StartTop;
-            b.Left = m_StartLeft;
-            b.Width = fitWidth + originLeft - b.Left;
-            b.Height = fitHeight + originTop - b.Top;
-        }
-    }
-    if (innerRight() - originLeft > fitWidth) {
-        if (m_Moving) {
-            b.Left = fitWidth + originLeft - w;
-            b.Width = w;
-        } else {
-            b.Left = m_StartLeft;
-            b.Width = fitWidth + originLeft - b.Left;
-        }
-    }
-    if (innerBottom() - originTop >= fitHeight) {
-        if (m_Moving) {
-            b.Top = fitHeight + originTop - h;
-            b.Height = h;
-        } else {
-            b.Top = m_StartTop;
-            b.Height = fitHeight + originTop - b.Top;
-        }
-    }
+    // The rectangle's dotted frame, 2 pixels inside its bounds, against the picture; at the
+    // bottom a frame on the picture's edge already counts as past it.
+    if (b.Left + kRectTrackerInset < m_Fit.Left)
+        PinToNearEdge(b, kHorizontal, m_Fit, m_Moving, m_PressWidth, m_StartRight);
+    if (b.Top + kRectTrackerInset < m_Fit.Top)
+        PinToNearEdge(b, kVertical, m_Fit, m_Moving, m_PressHeight, m_StartBottom);
+    if (b.Right() - kRectTrackerInset - m_Fit.Left > m_Fit.Width)
+        PinToFarEdge(b, kHorizontal, m_Fit, m_Moving, m_PressWidth, m_StartLeft);
+    if (b.Bottom() - kRectTrackerInset - m_Fit.Top >= m_Fit.Height)
+        PinToFarEdge(b, kVertical, m_Fit, m_Moving, m_PressHeight, m_StartTop);
     b.Width = std::max(b.Width, kRectTrackerMinSize);
     b.Height = std::max(b.Height, kRectTrackerMinSize);
     m_Bounds = b;
@@ -227,10 +203,11 @@ void TCropFrame::Release(const TCropRect& bounds)
 
 void TCropFrame::ReadBack()
 {
-    m_Margins.Top = std::max(0, m_Bounds.Top - m_Fit.Top);
-    m_Margins.Bottom = std::max(0, m_Fit.Height + m_Fit.Top - m_Bounds.Height - m_Bounds.Top);
-    m_Margins.Left = std::max(0, m_Bounds.Left - m_Fit.Left);
-    m_Margins.Right = std::max(0, m_Fit.Width + m_Fit.Left - m_Bounds.Width - m_Bounds.Left);
+    for (const TAxis& axis : {kVertical, kHorizontal}) {
+        m_Margins.*axis.Near = std::max(0, m_Bounds.*axis.Start - m_Fit.*axis.Start);
+        m_Margins.*axis.Far =
+            std::max(0, m_Fit.*axis.Size + m_Fit.*axis.Start - m_Bounds.*axis.Size - m_Bounds.*axis.Start);
+    }
     m_Previous = m_Margins;
     Recompute();
 }

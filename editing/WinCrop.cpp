@@ -3,10 +3,12 @@
 #include "app/SettingsKeys.h"
 #include "catalogue/IniFile.h"
 #include "editing/PictureEffects.h"
+#include "editing/PlayerControls.h"
 #include "editing/RectTracker.h"
 #include "editing/Tracker2.h"
 #include "engine/ProgramFolder.h"
 #include "media/PlayerView.h"
+#include "ui/FormHelpers.h"
 #include "ui/Icons.h"
 
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <QToolButton>
 
 #include <cstring>
+#include <tuple>
 
 namespace tarnwick {
 
@@ -37,77 +40,13 @@ constexpr int kHeight = 600;
 const QRect kPreviewPane(10, 10, 420, 303);
 const QRect kOutputPane(440, 10, 420, 303);
 const QColor kPaneColour(0xA6, 0xCA, 0xF0);
-const QColor kPlayed(0x76, 0x98, 0xCA);
-const QColor kUnplayed(0x24, 0x4B, 0x7B);
 const QColor kTrack(0x20, 0x4B, 0x8B);
 const QColor kPlayerGround(0x0f, 0x1f, 0x3d);
 const QColor kPlayerText(0xe8, 0xf0, 0xff);
-constexpr int kThumbSize = 12;
 // The pixels at the bars' ends that a drag does not reach.
 constexpr int kSeekReserve = 15;
 constexpr int kVolumeReserve = 20;
 constexpr int kMaxVolume = 128;
-const char kStoppedTime[] = "00:00:00";
-
-template <typename T>
-T* Named(T* control, const char* name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
-QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
-{
-    auto* button = Named(new QToolButton(parent), name);
-    button->setIcon(ProjectIcon(icon));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-QPixmap ThumbPicture()
-{
-    QPixmap thumb(kThumbSize, kThumbSize);
-    thumb.fill(Qt::transparent);
-    QPainter painter(&thumb);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x1e, 0x3c, 0x72), 1.5));
-    painter.setBrush(QColor(0xe8, 0xf0, 0xff));
-    painter.drawEllipse(QRectF(1, 1, kThumbSize - 2, kThumbSize - 2));
-    return thumb;
-}
-
-// A bar drawn by its owner: a dark track, the part before the thumb light.
-TTrackBar2* PlayerBar(const char* name, const QPixmap& thumb, QWidget* parent)
-{
-    auto* bar = Named(new TTrackBar2(parent), name);
-    bar->SetTrackStyle(trUserDrawn);
-    bar->SetThumbStyle(tsUserDrawn);
-    bar->SetTickStyle(tiUserDrawn);
-    bar->SetThumbSize(kThumbSize);
-    bar->SetTrackColor(kTrack);
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->OnDrawTrack = [bar](QPainter& canvas) {
-        const int top = bar->height() / 2 - 2;
-        const int split = bar->ThumbRect(false).center().x();
-        canvas.fillRect(QRect(0, top - 1, bar->width(), 6), bar->TrackColor());
-        canvas.fillRect(QRect(0, top, split, 4), bar->isEnabled() ? kPlayed : kUnplayed);
-        canvas.fillRect(QRect(split, top, bar->width() - split, 4), kUnplayed);
-    };
-    bar->OnDrawThumb = [bar, thumb](QPainter& canvas, int x, int y) {
-        if (bar->isEnabled())
-            canvas.drawPixmap(x, y, thumb);
-    };
-    return bar;
-}
-
-QLabel* Caption(const char* text, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setProperty("role", QStringLiteral("caption"));
-    return label;
-}
 
 // A margin is only shown: the rectangle over the picture sets it.
 QSpinBox* MarginEdit(const char* name, QWidget* parent)
@@ -215,16 +154,11 @@ void TfrmCrop::CreateControls()
     dark.setColor(QPalette::WindowText, kPlayerText);
     pnlPlayer->setPalette(dark);
 
-    const QPixmap thumb = ThumbPicture();
-    trcPreview = PlayerBar("trcPreview", thumb, pnlPlayer);
+    trcPreview = PlayerBar("trcPreview", pnlPlayer, kTrack);
     trcPreview->setGeometry(6, 4, 838, 18);
     trcPreview->setEnabled(false);
     trcPreview->installEventFilter(this);
-    lblTime = Named(new QLabel(QString::fromLatin1(kStoppedTime), pnlPlayer), "lblTime");
-    lblTime->setGeometry(8, 24, 90, 18);
-    lblPTS = Named(new QLabel(QString::fromLatin1(kStoppedTime), pnlPlayer), "lblPTS");
-    lblPTS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblPTS->setGeometry(752, 24, 90, 18);
+    std::tie(lblTime, lblPTS) = PlayerClocks(QRect(8, 24, 834, 18), 90, kStoppedTime, pnlPlayer);
 
     imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, pnlPlayer);
     imgbtnpause = PlayerButton("imgbtnpause", "Pause", TIconId::Pause, pnlPlayer);
@@ -241,7 +175,7 @@ void TfrmCrop::CreateControls()
     imgbtnMute = PlayerButton("imgbtnMute", "Mute", TIconId::SoundOn, pnlPlayer);
     imgbtnMute->setGeometry(696, 42, 30, 30);
     imgbtnMute->setAutoRaise(true);
-    trcVolume = PlayerBar("trcVolume", thumb, pnlPlayer);
+    trcVolume = PlayerBar("trcVolume", pnlPlayer, kTrack);
     trcVolume->SetMax(kMaxVolume);
     trcVolume->setGeometry(734, 48, 108, 18);
     trcVolume->installEventFilter(this);
@@ -658,8 +592,7 @@ void TfrmCrop::imgbtnStopClick()
     imgbtnPlay->setEnabled(true);
     imgbtnStop->setEnabled(false);
     imgbtnpause->setEnabled(false);
-    lblTime->setText(QString::fromLatin1(kStoppedTime));
-    lblPTS->setText(QString::fromLatin1(kStoppedTime));
+    ShowStoppedClocks(lblTime, lblPTS);
     pnlScreen->ClearPicture();
 }
 
@@ -679,8 +612,7 @@ void TfrmCrop::imgbtnMuteClick()
 
 void TfrmCrop::ShowMute()
 {
-    imgbtnMute->setIcon(ProjectIcon(m_Muted ? TIconId::SoundOff : TIconId::SoundOn));
-    imgbtnMute->setToolTip(m_Muted ? QStringLiteral("Sound") : QStringLiteral("Mute"));
+    ShowMuteButton(imgbtnMute, m_Muted);
 }
 
 bool TfrmCrop::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 #include "app/MessageService.h"
 #include "app/SettingsKeys.h"
 #include "catalogue/IniFile.h"
+#include "editing/PlayerControls.h"
 #include "editing/Tracker2.h"
 #include "engine/ProgramFolder.h"
 #include "engine/TextRoutines.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace tarnwick {
 
@@ -35,8 +38,6 @@ constexpr int kSeekSettleMs = 300;
 
 const QColor kRow(0x20, 0x4b, 0x8b);
 const QColor kRange(0xff, 0x99, 0x00);
-const QColor kPlayed(0x76, 0x98, 0xca);
-const QColor kUnplayed(0x24, 0x4b, 0x7b);
 const QColor kLight(0xe8, 0xf0, 0xff);
 const QColor kDeep(0x08, 0x14, 0x29);
 const QColor kEdge(0x2a, 0x4a, 0x80);
@@ -88,19 +89,8 @@ QPixmap PreviewThumbPicture()
     painter.drawRoundedRect(QRectF(0.5, 0.5, kPreviewThumbWidth - 1, kPreviewThumbHeight - 1), 3, 3);
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int y : {8, 11, 14})
-        painter.fillRect(4, y, kPreviewThumbWidth - 8, 1, kPlayed);
+        painter.fillRect(4, y, kPreviewThumbWidth - 8, 1, kPlayedColour);
     return picture;
-}
-
-QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(ProjectIcon(icon));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
 }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -165,26 +155,14 @@ void TfrmTrim::CreateControls()
     imgPreview->setObjectName(QStringLiteral("imgPreview"));
     imgPreview->setGeometry(32, 14, 838, 396);
 
-    trcPreview = new TTrackBar2(this);
-    trcPreview->setObjectName(QStringLiteral("trcPreview"));
+    trcPreview = OwnerDrawnBar("trcPreview", kPreviewThumbSize, this);
     trcPreview->setGeometry(32, 414, 838, 26);
-    trcPreview->SetTrackStyle(trUserDrawn);
-    trcPreview->SetThumbStyle(tsUserDrawn);
-    trcPreview->SetTickStyle(tiUserDrawn);
-    trcPreview->SetThumbSize(kPreviewThumbSize);
     trcPreview->SetMax(0);
-    trcPreview->setFocusPolicy(Qt::NoFocus);
     trcPreview->OnDrawTrack = [this](QPainter& canvas) { DrawPreviewTrack(canvas); };
     trcPreview->OnDrawThumb = [this](QPainter& canvas, int x, int) { DrawPreviewThumb(canvas, x); };
     trcPreview->installEventFilter(this);
 
-    lblTime = new QLabel(this);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    lblTime->setGeometry(32, 442, 120, 26);
-    lblPTS = new QLabel(this);
-    lblPTS->setObjectName(QStringLiteral("lblPTS"));
-    lblPTS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblPTS->setGeometry(750, 442, 120, 26);
+    std::tie(lblTime, lblPTS) = PlayerClocks(QRect(32, 442, 838, 26), 120, "", this);
 
     imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, this);
     imgbtnpause = PlayerButton("imgbtnpause", "Pause", TIconId::Pause, this);
@@ -196,16 +174,10 @@ void TfrmTrim::CreateControls()
     }
 
     // Only the markers are drawn: the bar's own thumbs, track and ticks stay invisible.
-    trcPosition = new TTrackBar2(this);
-    trcPosition->setObjectName(QStringLiteral("trcPosition"));
+    trcPosition = OwnerDrawnBar("trcPosition", kMarkerSize, this);
     trcPosition->setGeometry(kPositionBar);
-    trcPosition->SetTrackStyle(trUserDrawn);
-    trcPosition->SetThumbStyle(tsUserDrawn);
-    trcPosition->SetTickStyle(tiUserDrawn);
     trcPosition->SetTrackSize(0);
-    trcPosition->SetThumbSize(kMarkerSize);
     trcPosition->SetSecondThumb(true);
-    trcPosition->setFocusPolicy(Qt::NoFocus);
     trcPosition->OnDrawThumb = [this](QPainter& canvas, int, int y) { DrawPositionRow(canvas, y); };
     trcPosition->installEventFilter(this);
 
@@ -298,8 +270,7 @@ void TfrmTrim::ShowButtons()
 
 void TfrmTrim::ResetTimes()
 {
-    lblTime->setText(QString::fromLatin1(kZeroTimeText));
-    lblPTS->setText(QString::fromLatin1(kZeroTimeText));
+    ShowStoppedClocks(lblTime, lblPTS);
 }
 
 void TfrmTrim::imgbtnPlayClick()
@@ -522,11 +493,9 @@ void TfrmTrim::DrawPreviewTrack(QPainter& canvas)
     canvas.drawRoundedRect(QRectF(1.5, 2.5, width - 3, height - 5), 3, 3);
     canvas.setRenderHint(QPainter::Antialiasing, false);
 
+    // Both spans stay inside the frame and leave the thumb a gap.
     const int thumb = trcPreview->ThumbRect(false).x();
-    const int top = height / 2 - 2;
-    if (trcPreview->isEnabled())
-        canvas.fillRect(QRect(QPoint(5, top), QPoint(thumb + 10, top + 3)), kPlayed);
-    canvas.fillRect(QRect(QPoint(thumb + 13, top), QPoint(width - 6, top + 3)), kUnplayed);
+    PaintBarSpans(canvas, *trcPreview, {5, thumb + 11, thumb + 13, width - 5}, false);
 }
 
 void TfrmTrim::DrawPreviewThumb(QPainter& canvas, int x)

@@ -3,21 +3,18 @@
 #include "catalogue/IniFile.h"
 #include "editing/RectTracker.h"
 #include "editing/Tracker2.h"
-#include "engine/MainThreadDispatcher.h"
 #include "tests/support/MediaGenerator.h"
+#include "tests/support/QtDialogTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,42 +22,12 @@
 
 #include <cstdlib>
 #include <functional>
-#include <future>
-#include <memory>
 #include <tuple>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-// Player reports reach the widgets through the Qt event loop, as in the program.
-class TEventLoopDispatcher : public TMainThreadDispatcher {
-public:
-    bool IsMainThread() const override { return QThread::currentThread() == qApp->thread(); }
-    void RunInMainThread(const std::function<void()>& call) override
-    {
-        if (IsMainThread()) {
-            call();
-            return;
-        }
-        auto done = std::make_shared<std::promise<void>>();
-        std::future<void> finished = done->get_future();
-        QMetaObject::invokeMethod(
-            qApp,
-            [call, done] {
-                try {
-                    call();
-                    done->set_value();
-                } catch (...) {
-                    done->set_exception(std::current_exception());
-                }
-            },
-            Qt::QueuedConnection);
-        finished.get();
-    }
-    void ProcessPendingMessages() override { QCoreApplication::processEvents(); }
-};
 
 // The fields the dialog may write.
 auto Stored(const TlvFilesRecord& r)
@@ -69,6 +36,10 @@ auto Stored(const TlvFilesRecord& r)
                       r.CropBottom, r.CropRight, r.ZoomMode, r.ZoomChosen, r.Brightness, r.Contrast, r.Saturation,
                       r.Exposure, r.ProcessText, r.ProcessImage);
 }
+
+// A record's crop margins, up, left, down and right: those over the preview, then the source's.
+auto ViewCrop(TlvFilesRecord& r) { return std::tie(r.ViewCropUp, r.ViewCropLeft, r.ViewCropDown, r.ViewCropRight); }
+auto SourceCrop(TlvFilesRecord& r) { return std::tie(r.CropTop, r.CropLeft, r.CropBottom, r.CropRight); }
 
 const QColor kPaneColour(0xA6, 0xCA, 0xF0);
 
@@ -106,12 +77,9 @@ protected:
 
     void SetUp() override
     {
-        m_Previous = MainThreadDispatcher();
-        SetMainThreadDispatcher(&m_Dispatcher);
         Settings = Folder.File("settings.ini");
         Record.SourceFile = Media->File("halves.mp4");
     }
-    void TearDown() override { SetMainThreadDispatcher(m_Previous); }
 
     // Runs the dialog for Record; the steps run once it is up, and it is cancelled if they leave it open.
     bool Edit(const std::function<void()>& steps)
@@ -132,9 +100,14 @@ protected:
     template <typename T>
     T* Control(const char* name) const
     {
-        T* control = Dialog->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
+        return NamedChild<T>(*Dialog, name);
+    }
+
+    // The margins the dialog shows, up, left, down and right.
+    std::tuple<int, int, int, int> ShownMargins() const
+    {
+        return {Control<QSpinBox>("spedUp")->value(), Control<QSpinBox>("spedLeft")->value(),
+                Control<QSpinBox>("spedDown")->value(), Control<QSpinBox>("spedRight")->value()};
     }
 
     // The file is open and playing.
@@ -173,22 +146,15 @@ protected:
     TfrmCrop* Dialog = nullptr;
 
 private:
-    TEventLoopDispatcher m_Dispatcher;
-    TMainThreadDispatcher* m_Previous = nullptr;
+    TQtDispatcherScope m_Dispatcher;
 };
 
 TTempDir* CropDialogTest::Media = nullptr;
 
 TEST_F(CropDialogTest, OpeningShowsTheStoredEditsAndCancelKeepsThem)
 {
-    Record.ViewCropUp = 30;
-    Record.ViewCropLeft = 40;
-    Record.ViewCropDown = 20;
-    Record.ViewCropRight = 10;
-    Record.CropTop = 48;
-    Record.CropLeft = 62;
-    Record.CropBottom = 30;
-    Record.CropRight = 14;
+    ViewCrop(Record) = std::tuple(30, 40, 20, 10);
+    SourceCrop(Record) = std::tuple(48, 62, 30, 14);
     Record.Brightness = 300;
     Record.Contrast = -20;
     Record.Saturation = 100;
@@ -199,10 +165,7 @@ TEST_F(CropDialogTest, OpeningShowsTheStoredEditsAndCancelKeepsThem)
     const bool stored = Edit([&] {
         EXPECT_EQ(Dialog->windowTitle(), "Crop");
         ASSERT_TRUE(WaitPlaying());
-        EXPECT_EQ(Control<QSpinBox>("spedUp")->value(), 30);
-        EXPECT_EQ(Control<QSpinBox>("spedLeft")->value(), 40);
-        EXPECT_EQ(Control<QSpinBox>("spedDown")->value(), 20);
-        EXPECT_EQ(Control<QSpinBox>("spedRight")->value(), 10);
+        EXPECT_EQ(ShownMargins(), std::tuple(30, 40, 20, 10));
         EXPECT_TRUE(Control<QSpinBox>("spedUp")->isReadOnly()) << "the rectangle sets the margins";
         // The 640 x 480 picture is drawn 404 x 303 at 8 pixels into the pane.
         const QRect pane = Control<QWidget>("imgPreview")->geometry();
@@ -246,10 +209,7 @@ TEST_F(CropDialogTest, DraggingTheRectangleStoresEvenSourceMargins)
         const QRect cut = tracker->geometry();
         Drag(cut.bottomRight() - QPoint(2, 2), cut.bottomRight() + QPoint(80, 60));
         EXPECT_EQ(tracker->geometry(), cut);
-        EXPECT_EQ(Control<QSpinBox>("spedUp")->value(), 30);
-        EXPECT_EQ(Control<QSpinBox>("spedLeft")->value(), 40);
-        EXPECT_EQ(Control<QSpinBox>("spedDown")->value(), 0);
-        EXPECT_EQ(Control<QSpinBox>("spedRight")->value(), 0);
+        EXPECT_EQ(ShownMargins(), std::tuple(30, 40, 0, 0));
         // Moved by its inside past the left edge: pinned there with its size.
         Drag(cut.center(), cut.center() - QPoint(120, 0));
         EXPECT_EQ(tracker->geometry(), QRect(whole.left(), cut.top(), cut.width(), cut.height()));
@@ -258,15 +218,9 @@ TEST_F(CropDialogTest, DraggingTheRectangleStoresEvenSourceMargins)
         Control<QPushButton>("btnOk")->click();
     });
     EXPECT_TRUE(stored);
-    EXPECT_EQ(Record.ViewCropUp, 30);
-    EXPECT_EQ(Record.ViewCropLeft, 30);
-    EXPECT_EQ(Record.ViewCropDown, 0);
-    EXPECT_EQ(Record.ViewCropRight, 10);
+    EXPECT_EQ(ViewCrop(Record), std::tuple(30, 30, 0, 10));
     // 30 x 480 / 303 = 47.5, 30 x 640 / 404 = 47.5 and 10 x 640 / 404 = 15.8, each even.
-    EXPECT_EQ(Record.CropTop, 48);
-    EXPECT_EQ(Record.CropLeft, 48);
-    EXPECT_EQ(Record.CropBottom, 0);
-    EXPECT_EQ(Record.CropRight, 16);
+    EXPECT_EQ(SourceCrop(Record), std::tuple(48, 48, 0, 16));
     EXPECT_EQ(Record.ZoomMode, "lbox") << "an untouched zoom list keeps the fit";
     EXPECT_FALSE(Record.ZoomChosen);
     EXPECT_EQ(Record.Brightness, 255);

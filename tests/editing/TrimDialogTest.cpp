@@ -2,18 +2,15 @@
 
 #include "app/MessageService.h"
 #include "editing/Tracker2.h"
-#include "engine/MainThreadDispatcher.h"
 #include "tests/support/MediaGenerator.h"
+#include "tests/support/QtDialogTestSupport.h"
 #include "tests/support/TempDir.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -21,8 +18,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <future>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,34 +27,6 @@ using namespace tarnwick::test;
 namespace {
 
 constexpr int64_t kSecond = 1000000;
-
-// The player's reports reach the dialog through the Qt event loop, as in the program.
-class TEventLoopDispatcher : public TMainThreadDispatcher {
-public:
-    bool IsMainThread() const override { return QThread::currentThread() == qApp->thread(); }
-    void RunInMainThread(const std::function<void()>& call) override
-    {
-        if (IsMainThread()) {
-            call();
-            return;
-        }
-        auto done = std::make_shared<std::promise<void>>();
-        std::future<void> finished = done->get_future();
-        QMetaObject::invokeMethod(
-            qApp,
-            [call, done] {
-                try {
-                    call();
-                    done->set_value();
-                } catch (...) {
-                    done->set_exception(std::current_exception());
-                }
-            },
-            Qt::QueuedConnection);
-        finished.get();
-    }
-    void ProcessPendingMessages() override { QCoreApplication::processEvents(); }
-};
 
 class TMessageLog : public TMessageService {
 public:
@@ -106,15 +73,9 @@ protected:
 
     void SetUp() override
     {
-        m_OldDispatcher = MainThreadDispatcher();
-        SetMainThreadDispatcher(&m_Dispatcher);
         SetMessageService(&Messages);
     }
-    void TearDown() override
-    {
-        SetMessageService(nullptr);
-        SetMainThreadDispatcher(m_OldDispatcher);
-    }
+    void TearDown() override { SetMessageService(nullptr); }
 
     static TlvFilesRecord Record(const std::string& file, int64_t trimStart = 0, int64_t trimLength = 0)
     {
@@ -147,27 +108,20 @@ protected:
         return stored;
     }
 
-    template <typename T>
-    static T* Child(TfrmTrim& dialog, const char* name)
-    {
-        T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
     static std::string Text(TfrmTrim& dialog, const char* name)
     {
         if (auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(name)))
             return edit->text().toStdString();
-        return Child<QLabel>(dialog, name)->text().toStdString();
+        return NamedChild<QLabel>(dialog, name)->text().toStdString();
     }
-    static bool Enabled(TfrmTrim& dialog, const char* name) { return Child<QWidget>(dialog, name)->isEnabled(); }
+    static bool Enabled(TfrmTrim& dialog, const char* name) { return NamedChild<QWidget>(dialog, name)->isEnabled(); }
     static void Click(TfrmTrim& dialog, const char* name)
     {
-        QTest::mouseClick(Child<QAbstractButton>(dialog, name), Qt::LeftButton);
+        QTest::mouseClick(NamedChild<QAbstractButton>(dialog, name), Qt::LeftButton);
     }
     static void ClickBar(TfrmTrim& dialog, const char* name, int x)
     {
-        QTest::mouseClick(Child<QWidget>(dialog, name), Qt::LeftButton, {}, QPoint(x, 10));
+        QTest::mouseClick(NamedChild<QWidget>(dialog, name), Qt::LeftButton, {}, QPoint(x, 10));
     }
     static bool Playing(TfrmTrim& dialog)
     {
@@ -178,8 +132,7 @@ protected:
     static inline TTempDir* Folder = nullptr;
 
 private:
-    TEventLoopDispatcher m_Dispatcher;
-    TMainThreadDispatcher* m_OldDispatcher = nullptr;
+    TQtDispatcherScope m_Dispatcher;
 };
 
 TEST_F(TrimDialogTest, ShowsTheStoredTrimAndCancelKeepsIt)
@@ -192,15 +145,15 @@ TEST_F(TrimDialogTest, ShowsTheStoredTrimAndCancelKeepsIt)
         EXPECT_EQ(Text(dialog, "edtStart"), "0:00:02");
         EXPECT_EQ(Text(dialog, "edtTrimLength"), "0:00:07") << "the out-point, 7.5 s rounded down";
         EXPECT_FALSE(Enabled(dialog, "edtStart") || Enabled(dialog, "edtTrimLength"));
-        auto* preview = Child<TTrackBar2>(dialog, "trcPreview");
+        auto* preview = NamedChild<TTrackBar2>(dialog, "trcPreview");
         EXPECT_EQ(preview->Max(), 10);
         EXPECT_TRUE(preview->isEnabled());
         EXPECT_FALSE(Enabled(dialog, "imgbtnPlay"));
         EXPECT_TRUE(Enabled(dialog, "imgbtnpause") && Enabled(dialog, "imgbtnStop"));
-        EXPECT_EQ(Child<QToolButton>(dialog, "imgbtnpause")->toolTip(), "Pause");
+        EXPECT_EQ(NamedChild<QToolButton>(dialog, "imgbtnpause")->toolTip(), "Pause");
 
         // The markers at 2 s and 7 s of 10: pixels 164 and 575, the range between them orange.
-        auto* bar = Child<TTrackBar2>(dialog, "trcPosition");
+        auto* bar = NamedChild<TTrackBar2>(dialog, "trcPosition");
         EXPECT_EQ(bar->geometry(), QRect(32, 473, 838, 20));
         const QImage picture = bar->grab().toImage();
         const int y = 2; // the thumbs' top on a 20-pixel bar
@@ -226,8 +179,8 @@ TEST_F(TrimDialogTest, ClicksAndDragsMoveTheMarkersAndOkStoresThem)
     const bool stored = RunEdit(dialog, record, [&] {
         EXPECT_EQ(Text(dialog, "edtStart"), "0:00:00");
         EXPECT_EQ(Text(dialog, "edtTrimLength"), "0:00:10");
-        auto* bar = Child<TTrackBar2>(dialog, "trcPosition");
-        auto* preview = Child<TTrackBar2>(dialog, "trcPreview");
+        auto* bar = NamedChild<TTrackBar2>(dialog, "trcPosition");
+        auto* preview = NamedChild<TTrackBar2>(dialog, "trcPreview");
 
         // Left of the midpoint between the markers: the in-marker, to (300 - 8) / 838 of 10 s.
         ClickBar(dialog, "trcPosition", 300);
@@ -313,7 +266,7 @@ TEST_F(TrimDialogTest, PlayPauseAndStopDriveThePlayer)
         EXPECT_TRUE(Enabled(dialog, "imgbtnPlay"));
         EXPECT_FALSE(Enabled(dialog, "imgbtnpause") || Enabled(dialog, "imgbtnStop") ||
                      Enabled(dialog, "trcPreview"));
-        EXPECT_EQ(Child<TTrackBar2>(dialog, "trcPreview")->PositionL(), 0);
+        EXPECT_EQ(NamedChild<TTrackBar2>(dialog, "trcPreview")->PositionL(), 0);
 
         // Play after Stop opens the file again; the markers stay.
         Click(dialog, "imgbtnPlay");
@@ -390,7 +343,7 @@ TEST_F(TrimDialogTest, AFileShorterThanASecondIsKeptWhole)
     const bool stored = RunEdit(dialog, record, [&] {
         EXPECT_EQ(Text(dialog, "lblPTS"), "0:00:00");
         ClickBar(dialog, "trcPosition", 600);
-        Child<QWidget>(dialog, "trcPosition")->grab();
+        NamedChild<QWidget>(dialog, "trcPosition")->grab();
         Click(dialog, "btnOk");
     });
     EXPECT_TRUE(stored);

@@ -1,0 +1,101 @@
+#include "editing/PlayerControls.h"
+
+#include "editing/Tracker2.h"
+#include "ui/FormHelpers.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kThumbSize = 12;
+
+QPixmap ThumbPicture()
+{
+    QPixmap thumb(kThumbSize, kThumbSize);
+    thumb.fill(Qt::transparent);
+    QPainter painter(&thumb);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x1e, 0x3c, 0x72), 1.5));
+    painter.setBrush(QColor(0xe8, 0xf0, 0xff));
+    painter.drawEllipse(QRectF(1, 1, kThumbSize - 2, kThumbSize - 2));
+    return thumb;
+}
+
+} // namespace
+
+std::pair<QLabel*, QLabel*> PlayerClocks(const QRect& row, int width, const char* text, QWidget* parent)
+{
+    auto* time = Named(new QLabel(QString::fromLatin1(text), parent), "lblTime");
+    time->setGeometry(row.x(), row.y(), width, row.height());
+    auto* length = Named(new QLabel(QString::fromLatin1(text), parent), "lblPTS");
+    length->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    length->setGeometry(row.x() + row.width() - width, row.y(), width, row.height());
+    return {time, length};
+}
+
+void ShowStoppedClocks(QLabel* time, QLabel* length)
+{
+    time->setText(QString::fromLatin1(kStoppedTime));
+    length->setText(QString::fromLatin1(kStoppedTime));
+}
+
+QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
+{
+    auto* button = Named(new QToolButton(parent), name);
+    button->setIcon(ProjectIcon(icon));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void ShowMuteButton(QToolButton* button, bool muted)
+{
+    button->setIcon(ProjectIcon(muted ? TIconId::SoundOff : TIconId::SoundOn));
+    button->setToolTip(muted ? QStringLiteral("Sound") : QStringLiteral("Mute"));
+}
+
+TTrackBar2* OwnerDrawnBar(const char* name, int thumbSize, QWidget* parent)
+{
+    auto* bar = Named(new TTrackBar2(parent), name);
+    bar->SetTrackStyle(trUserDrawn);
+    bar->SetThumbStyle(tsUserDrawn);
+    bar->SetTickStyle(tiUserDrawn);
+    bar->SetThumbSize(thumbSize);
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+void PaintBarSpans(QPainter& canvas, const TTrackBar2& bar, const TBarSpans& spans, bool dimPlayed)
+{
+    const int top = bar.height() / 2 - 2;
+    if (bar.isEnabled() || dimPlayed)
+        canvas.fillRect(QRect(spans.PlayedLeft, top, spans.PlayedRight - spans.PlayedLeft, 4),
+                        bar.isEnabled() ? kPlayedColour : kUnplayedColour);
+    canvas.fillRect(QRect(spans.RestLeft, top, spans.RestRight - spans.RestLeft, 4), kUnplayedColour);
+}
+
+TTrackBar2* PlayerBar(const char* name, QWidget* parent, std::optional<QColor> track)
+{
+    TTrackBar2* bar = OwnerDrawnBar(name, kThumbSize, parent);
+    if (track)
+        bar->SetTrackColor(*track);
+    bar->OnDrawTrack = [bar, ground = track.has_value()](QPainter& canvas) {
+        if (ground)
+            canvas.fillRect(QRect(0, bar->height() / 2 - 3, bar->width(), 6), bar->TrackColor());
+        const int split = bar->ThumbRect(false).center().x();
+        PaintBarSpans(canvas, *bar, {0, split, split, bar->width()}, true);
+    };
+    bar->OnDrawThumb = [bar, thumb = ThumbPicture()](QPainter& canvas, int x, int y) {
+        if (bar->isEnabled())
+            canvas.drawPixmap(x, y, thumb);
+    };
+    return bar;
+}
+
+} // namespace tarnwick
