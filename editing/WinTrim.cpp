@@ -43,26 +43,6 @@ const QColor kDeep(0x08, 0x14, 0x29);
 const QColor kEdge(0x2a, 0x4a, 0x80);
 const QColor kButton(0x1e, 0x3c, 0x72);
 
-// The skin of the other dialogs, for the controls this one has.
-const char kStyle[] = R"(
-#frmTrim { background-color: #0f1f3d; }
-#frmTrim QLabel { color: #e8f0ff; }
-#frmTrim QLabel#lblTime, #frmTrim QLabel#lblPTS { color: #9fc3ff; }
-#frmTrim QLineEdit, #frmTrim QLineEdit:disabled {
-    color: #e8f0ff; background-color: #081429; border: 1px solid #2a4a80; border-radius: 3px; padding: 2px 3px;
-}
-#frmTrim QPushButton {
-    color: #e8f0ff; background-color: #1e3c72; border: 1px solid #3a64a8; border-radius: 3px;
-    min-width: 64px; padding: 4px 10px;
-}
-#frmTrim QPushButton:hover { background-color: #2f5596; }
-#frmTrim QPushButton:pressed { background-color: #0a1730; }
-#frmTrim QPushButton:disabled { color: #5a6f96; background-color: #13264a; border-color: #1d355f; }
-#frmTrim QToolButton { background: transparent; border: 1px solid transparent; border-radius: 3px; }
-#frmTrim QToolButton:hover { background-color: #2f5596; border-color: #3a64a8; }
-#frmTrim #imgPreview { border: 1px solid #2a4a80; }
-)";
-
 // A bracket with a post down to the bar: "[" for the in-point, "]" for the out-point.
 // The orange range runs inside the brackets' arms.
 QPixmap MarkerPicture(bool in)
@@ -125,7 +105,6 @@ TfrmTrim::TfrmTrim(QWidget* parent)
     setWindowTitle(QStringLiteral("Trim"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(kStyle));
     CreateControls();
 
     m_MouseWatch = new TMouseWatch(this, [this](QObject* watched, QEvent* event) { ApplicationMouse(watched, event); });
