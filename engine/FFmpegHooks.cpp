@@ -67,7 +67,7 @@ bool TCustomFFmpeg::AddFrameHook(const std::string& commandLine)
     return true;
 }
 
-void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts, int inputIndex)
+void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts, const TFrameOrigin& origin)
 {
     ++m_FrameNumber;
     const bool plugins = m_Hooks && m_Hooks->PluginsLoaded;
@@ -84,7 +84,7 @@ void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts, int inpu
         return;
     }
     if (HookCallback) {
-        RunFrameHook(picture, pts, inputIndex);
+        RunFrameHook(picture, pts, origin);
         return;
     }
     TVideoHookPicture planes{};
@@ -96,7 +96,7 @@ void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts, int inpu
         plugin.Process(plugin.Context, &planes, picture->format, picture->width, picture->height, pts);
 }
 
-void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts, int inputIndex)
+void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts, const TFrameOrigin& origin)
 {
     TPictureConverter& pictures = m_Hooks->HookPictures;
     TFrameEvent event;
@@ -107,7 +107,8 @@ void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts, int inputIndex)
         event.Bitmap = &pictures.Bitmap();
         event.FrameNumber = m_FrameNumber;
         event.PTS = pts;
-        event.InputIndex = inputIndex;
+        event.InputIndex = origin.InputIndex;
+        event.SegmentTime = origin.SegmentTime;
         try {
             HookCallback(event);
         } catch (const std::exception& e) {

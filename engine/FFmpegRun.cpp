@@ -869,7 +869,7 @@ void TConversion::DeliverFrame(TInStream& in, AVFrame* frame, int64_t time)
                                         ? AV_NOPTS_VALUE
                                         : av_rescale_q(frame->best_effort_timestamp, in.Stream->time_base,
                                                        kMicroseconds),
-                                    in.File);
+                                    {in.File, time == AV_NOPTS_VALUE ? INT64_MIN : time - SegmentOrigin()});
     const int64_t length = m_Inputs[static_cast<size_t>(in.File)]->Edits.Length;
     if (!video && length > 0 && time != AV_NOPTS_VALUE && frame->sample_rate > 0) {
         // Sound ends where the used part ends, to the sample.

@@ -34,6 +34,13 @@ struct TFrameEvent {
     bool Update = true;
     bool StopHook = false;
     int InputIndex = -1; // the input file the picture comes from
+    int64_t SegmentTime = INT64_MIN; // microseconds from the start of the part of that input in use; INT64_MIN unknown
+};
+
+// Where a decoded picture comes from: its input and its time within the part of it in use.
+struct TFrameOrigin {
+    int InputIndex = -1;
+    int64_t SegmentTime = INT64_MIN;
 };
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
@@ -131,7 +138,7 @@ protected:
     bool AddFrameHook(const std::string& commandLine) override;
     // Counts a decoded picture and runs deinterlacing, the frame hook or the
     // plug-ins on it (in place); pts in microseconds on the input's time line.
-    void PreprocessVideoFrame(AVFrame* picture, int64_t pts, int inputIndex = -1);
+    void PreprocessVideoFrame(AVFrame* picture, int64_t pts, const TFrameOrigin& origin = {});
     // After a picture went to the encoder: at most every 100 ms, the preview.
     void PreviewStep(const AVFrame* picture, int64_t pts);
     // Called by the run between packets: blocks while suspended.
@@ -165,7 +172,7 @@ private:
     std::atomic<bool> m_Preview{false}, m_PreviewBitmap{false};
     std::atomic<int> m_FrameNumber{0};
     std::unique_ptr<TFrameHookState> m_Hooks;
-    void RunFrameHook(AVFrame* picture, int64_t pts, int inputIndex);
+    void RunFrameHook(AVFrame* picture, int64_t pts, const TFrameOrigin& origin);
     void ReleaseHooks();
     mutable std::mutex m_StateLock;
     std::condition_variable m_StateChanged;

@@ -448,8 +448,8 @@ void TCustomFFmpegVCL::DoCustomHook(TFFmpeg& task, TFrameEvent& frame)
         return;
     const int index = IndexOf(task);
     std::lock_guard guard(m_HookLock);
-    m_HookInfo = THookInfo{index,        frame.Bitmap,   frame.FrameNumber, frame.PTS,
-                           frame.Update, frame.StopHook, frame.InputIndex};
+    m_HookInfo = THookInfo{index,          frame.Bitmap,     frame.FrameNumber, frame.PTS, frame.Update,
+                           frame.StopHook, frame.InputIndex, frame.SegmentTime};
     {
         std::lock_guard drawing(frame.Bitmap->DrawingLock());
         TEventScope scope;

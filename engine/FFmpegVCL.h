@@ -53,6 +53,7 @@ struct THookInfo {
     bool Update = true;
     bool StopHook = false;
     int InputIndex = -1; // which input of the task the frame comes from
+    int64_t SegmentTime = INT64_MIN; // µs from the start of the part of that input in use; INT64_MIN unknown
 };
 using PHookInfo = THookInfo*;
 

@@ -168,13 +168,16 @@ TEST_F(ConversionTest, EachInputOfAJoinIsCutToItsPartAndTheSoundStaysInSync)
     inputs[2].Edits.Length = 1500000;
 
     std::vector<int> hookedInputs;
+    std::vector<int64_t> firstTimes; // of each input's pictures, from the start of its part in use
     TOutputOptions options;
     options.Join = true;
     options.ExtOptions = "vcodec=mpeg4\ns=320x240\nr=25\nacodec=aac\nar=44100\nac=2";
     const std::string output = folder.File("joined.mp4");
     const TRunResult result = Convert(inputs, output, options, [&](TFrameEvent& frame) {
-        if (hookedInputs.empty() || hookedInputs.back() != frame.InputIndex)
+        if (hookedInputs.empty() || hookedInputs.back() != frame.InputIndex) {
             hookedInputs.push_back(frame.InputIndex);
+            firstTimes.push_back(frame.SegmentTime);
+        }
     });
     ASSERT_TRUE(result.Finished) << result.Error;
 
@@ -189,6 +192,10 @@ TEST_F(ConversionTest, EachInputOfAJoinIsCutToItsPartAndTheSoundStaysInSync)
         EXPECT_NEAR(beeps[i], flashes[i], 0.04) << "segment " << i;
     // The hook is told which input each picture comes from, in the join's order.
     EXPECT_EQ(hookedInputs, (std::vector<int>{0, 1, 2}));
+    // Each part's time starts again at its own start, the first one's after its trim.
+    ASSERT_EQ(firstTimes.size(), 3u);
+    for (const int64_t time : firstTimes)
+        EXPECT_NEAR(static_cast<double>(time), 0, 45000);
     ASSERT_FALSE(result.Reports.empty());
     EXPECT_NEAR(static_cast<double>(result.Reports.back().TotalDuration), 6.5e6, 5e4);
 }
