@@ -100,7 +100,7 @@ int64_t ParseTime(const std::string& option, const std::string& value, bool dura
 {
     int64_t result = 0;
     if (av_parse_time(&result, value.c_str(), duration ? 1 : 0) < 0)
-        Refuse(FormatText("Invalid %s specification for %s: %s", duration ? "duration" : "date", option.c_str(),
+        Refuse(FormatText("Invalid %s value for %s: %s", duration ? "duration" : "date", option.c_str(),
                           value.c_str()));
     return result;
 }
@@ -467,7 +467,7 @@ void TTaskOptions::RegisterHandlers()
                 ratio = 0;
         }
         if (ratio == 0)
-            Refuse("Incorrect aspect ratio specification.");
+            Refuse("Incorrect aspect ratio value.");
         s.FrameAspectRatio = ratio;
     };
     h["pix_fmt"] = [this, &s](const std::string&, const std::string& v) {

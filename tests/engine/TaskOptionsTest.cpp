@@ -114,9 +114,9 @@ TEST_F(TaskOptionsTest, BooleansDurationsAndDates)
     task.ApplyOption("timestamp", "2020-01-02 03:04:05Z");
     EXPECT_EQ(task.Options().RecordingTimestamp, 1577934245);
 
-    EXPECT_EQ(RefusalOf([&] { task.ApplyOption("t", "abc"); }), "Invalid duration specification for t: abc");
+    EXPECT_EQ(RefusalOf([&] { task.ApplyOption("t", "abc"); }), "Invalid duration value for t: abc");
     EXPECT_EQ(RefusalOf([&] { task.ApplyOption("timestamp", "soon"); }),
-              "Invalid date specification for timestamp: soon");
+              "Invalid date value for timestamp: soon");
     EXPECT_EQ(RefusalOf([&] { task.ApplyOption("vframes", "many"); }), "'many' is not a valid integer value");
     task.ApplyOption("vframes", "$10");
     EXPECT_EQ(task.Options().VideoFrames, 16);
@@ -158,7 +158,7 @@ TEST_F(TaskOptionsTest, PictureOptions)
     task.ApplyOption("aspect", "");
     EXPECT_DOUBLE_EQ(task.Options().FrameAspectRatio, 1.5);
     for (const char* bad : {"4:0", "x:3", "wide"})
-        EXPECT_EQ(RefusalOf([&] { task.ApplyOption("aspect", bad); }), "Incorrect aspect ratio specification.");
+        EXPECT_EQ(RefusalOf([&] { task.ApplyOption("aspect", bad); }), "Incorrect aspect ratio value.");
 
     task.ApplyOption("r", "ntsc");
     EXPECT_EQ(task.Options().FrameRate.num, 30000);
