@@ -40,7 +40,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
 {
     engine.ClearTasks();
     const std::string extension = TFormatCatalogue(catalogFile).FileExt(code);
-    const std::string zoom = TIniFile(settingsFile).ReadString(ProfileSectionName(code), "parazoom", "lbox");
+    const std::string zoom = ProfileZoom(TIniFile(settingsFile), code);
     TOutputOptions output;
     TInputOptions lastInput;
     run = TQueuedRun{};

@@ -1,5 +1,7 @@
 #include "app/RunEdits.h"
 
+#include "catalogue/FormatCatalogue.h"
+#include "catalogue/IniFile.h"
 #include "engine/FFmpegVCL.h"
 #include "engine/PictureFit.h"
 #include "engine/TextRoutines.h"
@@ -8,6 +10,11 @@
 #include <mutex>
 
 namespace tarnwick {
+
+std::string ProfileZoom(const TIniFile& settings, int code)
+{
+    return settings.ReadString(ProfileSectionName(code), "parazoom", "lbox");
+}
 
 TInputEdits InputEditsOf(const TlvFilesRecord& record)
 {

@@ -10,7 +10,11 @@
 
 namespace tarnwick {
 
+class TIniFile;
 struct THookInfo;
+
+// The fit a profile gives its files ("parazoom" of its section; letterbox unless the user chose otherwise).
+std::string ProfileZoom(const TIniFile& settings, int code);
 
 // What of a file a run uses and how its picture is cut and fitted, from its record.
 TInputEdits InputEditsOf(const TlvFilesRecord& record);

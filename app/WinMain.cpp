@@ -530,7 +530,7 @@ void TfrmMain::AddFiles(const std::vector<std::string>& paths)
     const TIniFile settings(GlobalObject->SettingsFile());
     const int code = settings.ReadInteger(keys::kSettings, keys::kFormatCode, 1);
     m_AddExtension = TFormatCatalogue(GlobalObject->CatalogFile()).FileExt(code);
-    m_AddZoom = settings.ReadString(ProfileSectionName(code), "parazoom", "lbox");
+    m_AddZoom = ProfileZoom(settings, code);
 
     // A file already in the list, or named twice, is not added again.
     std::vector<std::string> fresh;
@@ -722,7 +722,7 @@ void TfrmMain::ResetRowEdits()
         return;
     const TIniFile settings(GlobalObject->SettingsFile());
     const int code = settings.ReadInteger(keys::kSettings, keys::kFormatCode, 1);
-    ResetEdits(*m_Queue.Row(row).Record, settings.ReadString(ProfileSectionName(code), "parazoom", "lbox"));
+    ResetEdits(*m_Queue.Row(row).Record, ProfileZoom(settings, code));
     EditsChanged();
 }
 
