@@ -44,7 +44,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
     TOutputOptions output;
     TInputOptions lastInput;
     run = TQueuedRun{};
-    std::vector<TPictureEffectValues> effects;
+    std::vector<TSegmentLook> looks;
     for (TlvFilesRecord& record : records) {
         TInputOptions input;
         input.FileName = record.SourceFile;
@@ -69,7 +69,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         builder.BuildOutputOptions(record, code, discarded, SourceFactsFromProbe(probe), input);
         probe.CloseFile();
         input.Edits = InputEditsOf(record);
-        effects.push_back(EffectsOf(record));
+        looks.push_back(LookOf(record));
         const bool added = engine.TaskCount() == 0 ? engine.AddTask(record.SourceFile, &input) >= 0
                                                    : engine.AddInputFile(0, record.SourceFile, &input);
         if (!added) {
@@ -91,8 +91,8 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
     builder.BuildOutputOptions(records.back(), code, output, SourceFactsFromProbe(probe), lastInput);
     probe.CloseFile();
     output.Join = true;
-    run.Effects = TRunEffects(std::move(effects));
-    // Runs without effects pay nothing for the hook.
+    run.Effects = TRunEffects(std::move(looks));
+    // Runs without effects or watermarks pay nothing for the hook.
     output.CustomHook = run.Effects.Wanted();
     if (!engine.SetOutputFile(0, run.OutputFile, &output)) {
         error = engine.LastError();

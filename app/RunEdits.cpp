@@ -7,7 +7,9 @@
 #include "engine/TextRoutines.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 
 namespace tarnwick {
 
@@ -51,9 +53,15 @@ bool IsCropped(const TlvFilesRecord& record)
     return record.CropTop > 0 || record.CropBottom > 0 || record.CropLeft > 0 || record.CropRight > 0;
 }
 
+bool HasWatermarks(const TlvFilesRecord& record)
+{
+    return std::any_of(record.WaterMarks.begin(), record.WaterMarks.end(), ItemDrawable);
+}
+
 bool HasEdits(const TlvFilesRecord& record)
 {
-    return IsTrimmed(record) || IsCropped(record) || ChangesPicture(EffectsOf(record)) || record.ZoomChosen;
+    return IsTrimmed(record) || IsCropped(record) || ChangesPicture(EffectsOf(record)) || HasWatermarks(record) ||
+           record.ZoomChosen;
 }
 
 std::string TrimmedLengthText(const TlvFilesRecord& record)
@@ -70,6 +78,8 @@ std::string EditMarks(const TlvFilesRecord& record)
         marks += "\u25E7";
     if (ChangesPicture(EffectsOf(record)))
         marks += "\u2600";
+    if (HasWatermarks(record))
+        marks += "\u24CC";
     return marks;
 }
 
@@ -88,6 +98,9 @@ std::string EditSummary(const TlvFilesRecord& record)
     if (ChangesPicture(EffectsOf(record)))
         lines += FormatText("Effects: brightness %d, contrast %d, saturation %d, exposure %d\n", record.Brightness,
                             record.Contrast, record.Saturation, record.Exposure);
+    if (HasWatermarks(record))
+        lines += FormatText("Watermarks: %d\n", static_cast<int>(std::count_if(record.WaterMarks.begin(),
+                                                                              record.WaterMarks.end(), ItemDrawable)));
     if (!lines.empty())
         lines.pop_back();
     return lines;
@@ -103,22 +116,88 @@ void ResetEdits(TlvFilesRecord& record, const std::string& addZoom)
     record = fresh;
 }
 
+TSegmentLook LookOf(const TlvFilesRecord& record) { return {EffectsOf(record), record.WaterMarks}; }
+
+TRunEffects::TRunEffects(std::vector<TSegmentLook> perInput) : m_PerInput(std::move(perInput)) {}
+
 bool TRunEffects::Wanted() const
 {
-    return std::any_of(m_PerInput.begin(), m_PerInput.end(), ChangesPicture);
+    return std::any_of(m_PerInput.begin(), m_PerInput.end(), [](const TSegmentLook& look) {
+        return ChangesPicture(look.Effects) ||
+               std::any_of(look.WaterMarks.begin(), look.WaterMarks.end(), ItemDrawable);
+    });
+}
+
+void TRunEffects::PrepareArt(TWatermarkArtist& artist)
+{
+    std::map<std::string, TPreparedItem> pictures;
+    m_Art.assign(m_PerInput.size(), {});
+    for (size_t input = 0; input < m_PerInput.size(); ++input)
+        for (const TWmRec& item : m_PerInput[input].WaterMarks) {
+            TPreparedItem prepared;
+            const bool picture = item.Kind == wkImage;
+            if (const auto known = pictures.find(item.ImageFile); picture && known != pictures.end())
+                prepared = known->second;
+            else if (ItemDrawable(item)) {
+                auto art = std::make_shared<TWmArt>();
+                if (artist.MakeArt(item, *art, prepared.Error))
+                    prepared.Art = std::move(art);
+                if (picture)
+                    pictures.emplace(item.ImageFile, prepared);
+            }
+            m_Art[input].push_back(std::move(prepared));
+        }
+}
+
+const TRunEffects::TPreparedItem* TRunEffects::PreparedItem(size_t input, size_t item) const
+{
+    if (input >= m_Art.size() || item >= m_Art[input].size())
+        return nullptr;
+    return &m_Art[input][item];
 }
 
 void TRunEffects::Apply(THookInfo& info) const
 {
-    const int input = info.InputIndex >= 0 ? info.InputIndex : 0;
-    if (!info.Bitmap || input >= static_cast<int>(m_PerInput.size()))
+    const size_t input = static_cast<size_t>(std::max(info.InputIndex, 0));
+    if (!info.Bitmap || input >= m_PerInput.size())
         return;
-    const TPictureEffectValues& effects = m_PerInput[static_cast<size_t>(input)];
+    const TSegmentLook& look = m_PerInput[input];
+    // Times before the part in use or unknown show no item.
+    const bool timed = info.SegmentTime != INT64_MIN;
+    std::vector<std::pair<const TWmRec*, const TWmArt*>> due;
+    for (size_t i = 0; i < look.WaterMarks.size(); ++i) {
+        const TWmRec& item = look.WaterMarks[i];
+        if (!timed || !ItemDrawable(item) || !ItemShownAt(item, info.SegmentTime))
+            continue;
+        const TPreparedItem* prepared = PreparedItem(input, i);
+        if (prepared == nullptr || !prepared->Art) {
+            const std::string reason = prepared == nullptr ? "The watermark items were not made ready for the run"
+                                                           : prepared->Error;
+            {
+                std::lock_guard guard(m_Failures->Lock);
+                m_Failures->Reasons.insert(reason);
+            }
+            throw std::runtime_error(reason);
+        }
+        due.emplace_back(&item, prepared->Art.get());
+    }
     std::lock_guard guard(info.Bitmap->DrawingLock());
+    const TPictureEffectValues& effects = look.Effects;
     if (ColorAdjustWanted(effects.Brightness, effects.Contrast, effects.Saturation))
         ApplyColorAdjust(*info.Bitmap, effects.Brightness, effects.Contrast, effects.Saturation);
     if (effects.Exposure != 0)
         ApplyExposure(*info.Bitmap, static_cast<float>(effects.Exposure));
+    for (const auto& [item, art] : due)
+        DrawArt(*info.Bitmap, *art, ItemLeft(*item), ItemTop(*item), ItemAlpha(*item));
+}
+
+std::string TRunEffects::DrawingFailures() const
+{
+    std::lock_guard guard(m_Failures->Lock);
+    std::string lines;
+    for (const std::string& reason : m_Failures->Reasons)
+        lines += (lines.empty() ? "" : "\n") + reason;
+    return lines;
 }
 
 } // namespace tarnwick

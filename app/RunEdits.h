@@ -2,9 +2,13 @@
 
 #include "app/TaskRecord.h"
 #include "editing/PictureEffects.h"
+#include "editing/Watermark.h"
 #include "engine/OptionRecords.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,28 +31,57 @@ int64_t TrimmedLength(int64_t fileLength, const TlvFilesRecord& record);
 // The record is trimmed, cropped or has picture effects.
 bool IsTrimmed(const TlvFilesRecord& record);
 bool IsCropped(const TlvFilesRecord& record);
+// The record has a watermark item that draws something.
+bool HasWatermarks(const TlvFilesRecord& record);
 bool HasEdits(const TlvFilesRecord& record);
 // The "Trimmed Length" column: whole seconds the trim leaves of the file.
 std::string TrimmedLengthText(const TlvFilesRecord& record);
-// Marks for the list: "✂" trimmed, "◧" cropped, "☀" picture effects; "" for an untouched record.
+// Marks for the list: "✂" trimmed, "◧" cropped, "☀" picture effects, "Ⓦ" watermarks; "" for an untouched record.
 std::string EditMarks(const TlvFilesRecord& record);
 // One line per edit, for the row's tool tip; "" for an untouched record.
 std::string EditSummary(const TlvFilesRecord& record);
 // Back to what a file gets when it is added: no trim, no crop, no effects, the profile's fit.
 void ResetEdits(TlvFilesRecord& record, const std::string& addZoom);
 
-// Applies each input's own picture effects to the frames the engine's hook
-// hands over; the inputs are in the join's order.
+// What a run does to the pictures of one input: its effects, then its watermark items.
+struct TSegmentLook {
+    TPictureEffectValues Effects;
+    std::vector<TWmRec> WaterMarks;
+};
+TSegmentLook LookOf(const TlvFilesRecord& record);
+
+// Applies each input's own picture effects and watermark items to the frames the engine's hook
+// hands over; the inputs are in the join's order, item times count from the start of the part of
+// the input in use. Copies share what the run found it could not draw.
 class TRunEffects {
 public:
     TRunEffects() = default;
-    explicit TRunEffects(std::vector<TPictureEffectValues> perInput) : m_PerInput(std::move(perInput)) {}
-    // Whether any input changes its picture: only then does a run need the hook.
+    explicit TRunEffects(std::vector<TSegmentLook> perInput);
+    // Whether any input changes its picture or has an item to draw: only then does a run need the hook.
     bool Wanted() const;
+    // Renders the texts and reads the pictures once, before the run: a picture file used by several
+    // items is read once. Items that cannot be made keep their reason.
+    void PrepareArt(TWatermarkArtist& artist);
+    // On the engine's thread. An item due on the frame that could not be made raises its reason
+    // before anything is drawn, so that the frame goes on as it came.
     void Apply(THookInfo& info) const;
+    // What could not be drawn during the run, one line per reason; "" when everything was.
+    std::string DrawingFailures() const;
 
 private:
-    std::vector<TPictureEffectValues> m_PerInput;
+    struct TPreparedItem {
+        std::shared_ptr<const TWmArt> Art;
+        std::string Error;
+    };
+    struct TFailures {
+        std::mutex Lock;
+        std::set<std::string> Reasons;
+    };
+    const TPreparedItem* PreparedItem(size_t input, size_t item) const;
+
+    std::vector<TSegmentLook> m_PerInput;
+    std::vector<std::vector<TPreparedItem>> m_Art;
+    std::shared_ptr<TFailures> m_Failures = std::make_shared<TFailures>();
 };
 
 } // namespace tarnwick

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "editing/Watermark.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -22,6 +25,7 @@ struct TlvFilesRecord {
     int Exposure = 0;
     bool ProcessText = false;
     bool ProcessImage = false;
+    std::vector<TWmRec> WaterMarks; // drawn in this order, later ones over earlier ones
 };
 
 } // namespace tarnwick

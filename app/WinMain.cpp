@@ -1,5 +1,7 @@
 #include "app/WinMain.h"
 
+#include "editing/WatermarkArt.h"
+
 #include "app/QtFileNames.h"
 #include "app/DesktopShell.h"
 #include "app/FileListView.h"
@@ -16,6 +18,7 @@
 #include "app/WinPreference.h"
 #include "app/WinProgress.h"
 #include "catalogue/FormatCatalogue.h"
+#include "editing/WatermarkArt.h"
 #include "catalogue/FormatPicker.h"
 #include "catalogue/IniFile.h"
 #include "catalogue/WinSettings.h"
@@ -769,6 +772,8 @@ void TfrmMain::btnStartClick()
     if (!ready)
         return;
     m_Run = run;
+    TQtWatermarkArtist artist;
+    m_Run.Effects.PrepareArt(artist);
     m_RunError.clear();
     LastPreviewFrame = QImage();
     SetRunning(true);
@@ -783,6 +788,11 @@ void TfrmMain::btnStartClick()
         m_RunError.clear();
         MessageService().Show("Warning", "The conversion failed:\n" + error, TMsgIcon::Warning, mbOk);
     }
+    if (const std::string failures = m_Run.Effects.DrawingFailures(); !failures.empty())
+        MessageService().Show("Warning",
+                              "A watermark item could not be drawn; the frames it belongs on were written unchanged:\n" +
+                                  failures,
+                              TMsgIcon::Warning, mbOk);
 }
 
 void TfrmMain::SetRunning(bool running)

@@ -233,7 +233,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     }
 
     // One task: the inputs in order, one output that joins them, as the main window does.
-    std::vector<TPictureEffectValues> effects;
+    std::vector<TSegmentLook> looks;
     bool ready = true;
     for (size_t i = 0; ready && i < records.size(); ++i) {
         TInputOptions input;
@@ -241,10 +241,10 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         if (records[i].TrimStart > 0)
             input.StartTime = records[i].TrimStart;
         input.Edits = InputEditsOf(records[i]);
-        effects.push_back(EffectsOf(records[i]));
+        looks.push_back(LookOf(records[i]));
         ready = i == 0 ? engine.AddTask(input.FileName, &input) >= 0 : engine.AddInputFile(0, input.FileName, &input);
     }
-    const TRunEffects runEffects(std::move(effects));
+    const TRunEffects runEffects(std::move(looks));
     TOutputOptions options;
     options.Join = true;
     options.ExtOptions = optionLines;

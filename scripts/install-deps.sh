@@ -4,11 +4,12 @@
 set -eu
 
 # xvfb and xdotool: the end-to-end test and the screenshots drive the real program.
+# fonts-dejavu-core: watermark texts need a font wherever the program runs.
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
 qt6-base-dev qt6-qpa-plugins libgl-dev
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
 libsdl2-dev libturbojpeg0-dev libopencore-amrnb-dev ffmpeg
-xvfb xdotool"
+xvfb xdotool fonts-dejavu-core"
 
 missing=""
 for p in $PACKAGES; do

@@ -3,14 +3,18 @@
 #include "app/FileQueue.h"
 #include "app/WinProgress.h"
 #include "catalogue/IniFile.h"
+#include "editing/WatermarkArt.h"
+#include "tests/support/MediaChecks.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -191,6 +195,85 @@ TEST_F(ConversionRunTest, AFileDeletedAfterAddIsNamedAndNoOutputIsWritten)
     ASSERT_EQ(Messages.Shown.size(), 1u);
     EXPECT_NE(Messages.Shown[0].Text.find(folder.File("soon gone.mp4")), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Output() + "soon gone_(new).mp4"));
+}
+
+TEST_F(ConversionRunTest, EachRowsWatermarksAppearOnlyInItsOwnPartOfTheJoinAndTime)
+{
+    // Three grey 5 s clips at the profile's 320x240: the output's parts are [0, 5), [5, 10), [10, 15) s.
+    TTempDir folder;
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"})
+        MakeFramedClip(folder.File(name), 320, 240, 8, "gray", "gray", 5.0);
+    QImage logo(40, 30, QImage::Format_RGB32);
+    logo.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(logo.save(QString::fromStdString(folder.File("logo.png"))));
+    Add({folder.File("one.mp4"), folder.File("two.mp4"), folder.File("three.mp4")});
+
+    TWmRec text; // a red box: the text in the colour of its background
+    text.Text = "Tarnwick";
+    text.Font.Name = "DejaVu Sans";
+    text.Font.Color = text.BackColor = 0x000000FFu;
+    text.HasBackColor = true;
+    const QSize box = TextBoxSize(QString::fromStdString(text.Text), FontOf(text.Font));
+    text.TextLeft = 40;
+    text.TextTop = 30;
+    text.TextWidth = box.width();
+    text.TextHeight = box.height();
+    text.StartSec = 1;
+    text.EndSec = 3;
+    Window->Queue().Row(1).Record->WaterMarks = {text};
+    TWmRec image;
+    image.Kind = wkImage;
+    image.ImageFile = folder.File("logo.png");
+    image.ImageLeft = 200;
+    image.ImageTop = 150;
+    image.EndSec = 100;
+    Window->Queue().Row(2).Record->WaterMarks = {image};
+
+    Start();
+    EXPECT_TRUE(Messages.Shown.empty());
+    const std::string output = Window->LastOutputFile();
+    ASSERT_NEAR(ProbedSeconds(output), 15.0, 0.2);
+
+    const int textX = 40 + box.width() / 2, textY = 30 + box.height() / 2;
+    const struct {
+        double Time;
+        bool Text, Image;
+    } cases[] = {{2.5, false, false}, {5.5, false, false}, {6.3, true, false}, {8.7, true, false},
+                 {9.5, false, false}, {10.4, false, true}, {14.6, false, true}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> picture = PictureAt(output, c.Time);
+        ASSERT_EQ(picture.size(), 320u * 240u * 3u) << c.Time;
+        const auto pixel = [&](int x, int y) {
+            const size_t at = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 3;
+            return std::array<int, 3>{picture[at], picture[at + 1], picture[at + 2]};
+        };
+        const auto near = [](std::array<int, 3> rgb, std::array<int, 3> expected) {
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(rgb[static_cast<size_t>(k)] - expected[static_cast<size_t>(k)]) > 40)
+                    return false;
+            return true;
+        };
+        const std::array<int, 3> grey{128, 128, 128};
+        EXPECT_TRUE(near(pixel(textX, textY), c.Text ? std::array<int, 3>{255, 0, 0} : grey)) << "text at " << c.Time;
+        EXPECT_TRUE(near(pixel(220, 165), c.Image ? std::array<int, 3>{0, 0, 255} : grey)) << "image at " << c.Time;
+        EXPECT_TRUE(near(pixel(160, 100), grey)) << "elsewhere at " << c.Time;
+    }
+}
+
+TEST_F(ConversionRunTest, AWatermarkPictureGoneBeforeStartIsToldOnceAtTheEnd)
+{
+    TTempDir folder;
+    Add({TClips::Get().Path("alpha.mp4")});
+    TWmRec image;
+    image.Kind = wkImage;
+    image.ImageFile = folder.File("gone.png");
+    image.EndSec = 100;
+    Window->Queue().Row(0).Record->WaterMarks = {image};
+    Start();
+    EXPECT_GT(ProbedSeconds(Window->LastOutputFile()), 0.0);
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Text, "A watermark item could not be drawn; the frames it belongs on were written "
+                                      "unchanged:\nThe picture \"" + folder.File("gone.png") + "\" does not exist.");
 }
 
 } // namespace
