@@ -15,6 +15,7 @@
 namespace tarnwick {
 
 class TIniFile;
+struct THookArea;
 struct THookInfo;
 
 // The fit a profile gives its files ("parazoom" of its section; letterbox unless the user chose otherwise).
@@ -62,6 +63,10 @@ public:
     // Renders the texts and reads the pictures once, before the run: a picture file used by several
     // items is read once. Items that cannot be made keep their reason.
     void PrepareArt(TWatermarkArtist& artist);
+    // On the engine's thread, before a frame is converted for the hook: only the boxes of the items
+    // due on it, or the whole frame when effects apply or an item cannot be drawn; nothing when no
+    // item is due and no effect applies.
+    void NarrowArea(THookArea& area) const;
     // On the engine's thread. An item due on the frame that could not be made raises its reason
     // before anything is drawn, so that the frame goes on as it came.
     void Apply(THookInfo& info) const;

@@ -1,6 +1,7 @@
 #include "app/WinMain.h"
 
 #include "editing/WatermarkArt.h"
+#include "editing/WinWaterMark.h"
 
 #include "app/QtFileNames.h"
 #include "app/DesktopShell.h"
@@ -19,6 +20,7 @@
 #include "app/WinProgress.h"
 #include "catalogue/FormatCatalogue.h"
 #include "editing/WatermarkArt.h"
+#include "editing/WinWaterMark.h"
 #include "catalogue/FormatPicker.h"
 #include "catalogue/IniFile.h"
 #include "catalogue/WinSettings.h"
@@ -216,9 +218,8 @@ void TfrmMain::CreateMenus()
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     actCrop = mnuEdit->addAction(QStringLiteral("&Crop"), this, &TfrmMain::OpenCrop);
     actTrim = mnuEdit->addAction(QStringLiteral("&Trim"), this, &TfrmMain::OpenTrim);
+    actEffects = mnuEdit->addAction(QStringLiteral("&Video Effect && Water Mark"), this, &TfrmMain::OpenWaterMark);
     actResetEdits = mnuEdit->addAction(QStringLiteral("Reset &edits"), this, &TfrmMain::ResetRowEdits);
-    actEffects = mnuEdit->addAction(QStringLiteral("&Video Effect && Water Mark"));
-    actEffects->setVisible(false); // comes with the watermark dialog
     actEditSeparator = mnuEdit->addSeparator();
     actEditAdd = mnuEdit->addAction(QStringLiteral("&Add"), this, &TfrmMain::btnAddClick);
     actEditRemove = mnuEdit->addAction(QStringLiteral("&Remove"), this, &TfrmMain::btnRemoveClick);
@@ -414,6 +415,7 @@ void TfrmMain::ConnectEngine()
     CCAVC.OnProgress = [this](TCustomFFmpegVCL*, PProgressInfo info) { CCAVCProgress(*info); };
     // On the engine's worker, with the frame's bitmap locked; only called when a row changes its picture.
     CCAVC.OnCustomHook = [this](TCustomFFmpegVCL*, PHookInfo info) { m_Run.Effects.Apply(*info); };
+    CCAVC.OnCustomHookArea = [this](TCustomFFmpegVCL*, THookArea& area) { m_Run.Effects.NarrowArea(area); };
     CCAVC.OnPreviewBitmap = [this](TCustomFFmpegVCL*, const TPreviewInfo& info) { CCAVCPreviewBitmap(info); };
     // Reports arrive on the engine's short-lived threads; queued calls keep
     // their order (the task's end first, then the end of all).
@@ -425,6 +427,7 @@ void TfrmMain::ConnectEngine()
 void TfrmMain::DetachEngine()
 {
     CCAVC.OnCustomHook = nullptr;
+    CCAVC.OnCustomHookArea = nullptr;
     CCAVC.OnProgress = nullptr;
     CCAVC.OnPreviewBitmap = nullptr;
     CCAVC.OnTerminate = nullptr;
@@ -498,10 +501,9 @@ void TfrmMain::UpdateCommands()
     // The list's menu acts on a selected row.
     for (QAction* action : {actEditRemove, actEditClear, actEditStart, actInformation})
         action->setEnabled(idle && rowSelected);
-    for (QAction* action : {actCrop, actTrim})
+    for (QAction* action : {actCrop, actTrim, actEffects})
         action->setEnabled(idle && rowSelected);
     actResetEdits->setEnabled(idle && rowSelected && HasEdits(*m_Queue.Row(m_Queue.FirstSelected()).Record));
-    actEffects->setEnabled(false);
 }
 
 void TfrmMain::btnAddClick()
@@ -713,6 +715,16 @@ void TfrmMain::OpenCrop()
         return;
     // A fresh dialog for every use: nothing of the last one is kept.
     TfrmCrop dialog(this);
+    if (dialog.Edit(*record, GlobalObject->SettingsFile()))
+        EditsChanged();
+}
+
+void TfrmMain::OpenWaterMark()
+{
+    TlvFilesRecord* record = RecordToEdit();
+    if (record == nullptr)
+        return;
+    TfrmWaterMark dialog(this);
     if (dialog.Edit(*record, GlobalObject->SettingsFile()))
         EditsChanged();
 }

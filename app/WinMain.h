@@ -101,6 +101,7 @@ private:
     void ShowFileInformation();
     void OpenTrim();
     void OpenCrop();
+    void OpenWaterMark();
     void ResetRowEdits();
     TlvFilesRecord* RecordToEdit();
     void EditsChanged();

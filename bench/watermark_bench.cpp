@@ -100,6 +100,7 @@ TTiming Join(const std::vector<std::string>& clips, const std::string& output, c
         TQtWatermarkArtist artist;
         effects.PrepareArt(artist);
         engine.OnCustomHook = [&](TCustomFFmpegVCL*, PHookInfo info) { effects.Apply(*info); };
+        engine.OnCustomHookArea = [&](TCustomFFmpegVCL*, THookArea& area) { effects.NarrowArea(area); };
     }
     engine.AddTask(clips[0]);
     for (size_t i = 1; i < clips.size(); ++i)

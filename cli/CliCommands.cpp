@@ -228,6 +228,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
             return 1;
         }
         engine.OnCustomHook = [&run](TCustomFFmpegVCL*, PHookInfo info) { run.Effects.Apply(*info); };
+        engine.OnCustomHookArea = [&run](TCustomFFmpegVCL*, THookArea& area) { run.Effects.NarrowArea(area); };
         err << "tarnwick-cli: writing " << run.OutputFile << '\n';
         return RunQueued(engine, run.OutputFile, err);
     }
@@ -255,6 +256,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         return 1;
     }
     engine.OnCustomHook = [&runEffects](TCustomFFmpegVCL*, PHookInfo info) { runEffects.Apply(*info); };
+    engine.OnCustomHookArea = [&runEffects](TCustomFFmpegVCL*, THookArea& area) { runEffects.NarrowArea(area); };
     return RunQueued(engine, output, err);
 }
 

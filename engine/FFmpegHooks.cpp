@@ -77,14 +77,14 @@ void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts, const TF
         m_Hooks = std::make_unique<TFrameHookState>();
     if (Options().DoDeinterlace && !m_Hooks->Deinterlacer.Apply(picture))
         FFLogger().Log(this, llError, "Deinterlacing failed.");
-    if (!HookCallback && !plugins)
+    if (HookCallback) {
+        RunFrameHook(picture, pts, origin);
+        return;
+    }
+    if (!plugins)
         return;
     if (av_frame_make_writable(picture) < 0) {
         FFLogger().Log(this, llError, "hook buf malloc error.");
-        return;
-    }
-    if (HookCallback) {
-        RunFrameHook(picture, pts, origin);
         return;
     }
     TVideoHookPicture planes{};
@@ -98,9 +98,15 @@ void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts, const TF
 
 void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts, const TFrameOrigin& origin)
 {
+    THookArea area{origin.InputIndex, origin.SegmentTime, picture->width, picture->height,
+                   0,                 0,                  picture->width, picture->height};
+    if (HookAreaCallback)
+        HookAreaCallback(area);
+    if (area.Right <= area.Left || area.Bottom <= area.Top)
+        return; // the handler has nothing to do on this picture
     TPictureConverter& pictures = m_Hooks->HookPictures;
     TFrameEvent event;
-    if (!pictures.FrameToBitmap(picture)) {
+    if (!pictures.FrameToBitmap(picture, {area.Left, area.Top, area.Right, area.Bottom})) {
         FFLogger().Log(this, llError, "Cannot initialize the toRGB conversion context");
         event.StopHook = true;
     } else {
@@ -115,9 +121,16 @@ void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts, const TFrameOrig
             FFLogger().Log(this, llError, std::string("Error occurs OnCustomHook: ") + e.what());
             event.Update = false;
         }
-        if (event.Update && !pictures.BitmapToFrame(picture)) {
-            FFLogger().Log(this, llError, "Cannot initialize the fromRGB conversion context");
-            event.StopHook = true;
+        // Only a picture that changed is copied from the decoder's buffers and written back.
+        const TPictureConverter::TArea changed =
+            event.Update ? pictures.ChangedArea() : TPictureConverter::TArea{};
+        if (!changed.Empty()) {
+            if (av_frame_make_writable(picture) < 0) {
+                FFLogger().Log(this, llError, "hook buf malloc error.");
+            } else if (!pictures.BitmapToFrame(picture, changed)) {
+                FFLogger().Log(this, llError, "Cannot initialize the fromRGB conversion context");
+                event.StopHook = true;
+            }
         }
     }
     if (event.StopHook) { // later pictures pass unchanged

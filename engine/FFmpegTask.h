@@ -37,6 +37,15 @@ struct TFrameEvent {
     int64_t SegmentTime = INT64_MIN; // microseconds from the start of the part of that input in use; INT64_MIN unknown
 };
 
+// What of a picture the frame hook will work on, asked before the picture is converted for it:
+// preset to the whole picture; an empty area skips the hook for that picture.
+struct THookArea {
+    int InputIndex = -1;
+    int64_t SegmentTime = INT64_MIN;
+    int Width = 0, Height = 0;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0; // right and bottom edges out
+};
+
 // Where a decoded picture comes from: its input and its time within the part of it in use.
 struct TFrameOrigin {
     int InputIndex = -1;
@@ -120,6 +129,8 @@ public:
     // Set by the component before the run: the application's frame hook (the
     // handler may change the picture) and the preview-bitmap event.
     std::function<void(TFrameEvent&)> HookCallback;
+    // Optional: narrows what of each picture the frame hook gets and may change.
+    std::function<void(THookArea&)> HookAreaCallback;
     std::function<void(const TFrameEvent&)> PreviewCallback;
 
     int64_t ProgressInterval = 500000; // microseconds

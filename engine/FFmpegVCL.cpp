@@ -289,6 +289,10 @@ bool TCustomFFmpegVCL::SetOutputFile(int taskIndex, const std::string& fileName,
             if (stored.CustomHook) {
                 TFFmpeg* const raw = task.get();
                 task->HookCallback = [this, raw](TFrameEvent& frame) { DoCustomHook(*raw, frame); };
+                task->HookAreaCallback = [this](THookArea& area) {
+                    if (OnCustomHookArea)
+                        OnCustomHookArea(this, area);
+                };
             }
         } else {
             stored = TOutputOptions{};

@@ -79,6 +79,9 @@ struct TTerminateInfo {
 
 class TCustomFFmpegVCL;
 using TCustomHookEvent = std::function<void(TCustomFFmpegVCL* sender, PHookInfo info)>;
+// Tells, before a picture is converted for OnCustomHook, the part of it the handler will touch; an
+// empty area skips the handler for that picture. Runs on the task's thread.
+using TCustomHookAreaEvent = std::function<void(TCustomFFmpegVCL* sender, THookArea& area)>;
 using TPreviewBitmapEvent = std::function<void(TCustomFFmpegVCL* sender, const TPreviewInfo& info)>;
 using TProgressEvent = std::function<void(TCustomFFmpegVCL* sender, PProgressInfo info)>;
 using TTerminateEvent = std::function<void(TCustomFFmpegVCL* sender, const TTerminateInfo& info)>;
@@ -115,6 +118,7 @@ protected:
     TAVProbe& Probe() { return *m_Probe; }
 
     TCustomHookEvent OnCustomHook;
+    TCustomHookAreaEvent OnCustomHookArea;
     TPreviewBitmapEvent OnPreviewBitmap;
     TProgressEvent OnProgress;
     TTerminateEvent OnTerminate;
@@ -228,6 +232,7 @@ public:
     using TCustomFFmpegVCL::Version;
 
     using TCustomFFmpegVCL::OnCustomHook;
+    using TCustomFFmpegVCL::OnCustomHookArea;
     using TCustomFFmpegVCL::OnPreviewBitmap;
     using TCustomFFmpegVCL::OnProgress;
     using TCustomFFmpegVCL::OnTerminate;

@@ -15,6 +15,8 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -99,15 +101,101 @@ TPictureConverter::~TPictureConverter()
     sws_freeContext(m_FromRgb);
 }
 
+namespace {
+
+using TArea = TPictureConverter::TArea;
+
+TArea Intersection(const TArea& a, const TArea& b)
+{
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+}
+
+// Formats whose planes cannot be entered at any pixel: they are converted whole.
+bool WholeOnly(AVPixelFormat format)
+{
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    constexpr uint64_t kWholeOnly = AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL;
+    return descriptor == nullptr || (descriptor->flags & kWholeOnly) != 0;
+}
+
+// The area on the format's sample grid, with a margin that keeps the scaler's edge handling away
+// from the pixels asked for: columns on a 16-pixel and rows on a 4-pixel grid suit every chroma
+// subsampling.
+TArea OnSampleGrid(const TArea& area, int width, int height, AVPixelFormat format)
+{
+    if (WholeOnly(format))
+        return {0, 0, width, height};
+    constexpr int kMargin = 8;
+    const auto down = [](int value, int step) { return std::max(value, 0) / step * step; };
+    const auto up = [](int value, int step, int limit) { return std::min((value + step - 1) / step * step, limit); };
+    return {down(area.Left - kMargin, 16), down(area.Top - kMargin, 4), up(area.Right + kMargin, 16, width),
+            up(area.Bottom + kMargin, 4, height)};
+}
+
+// Each plane of a picture from pixel (left, top) on: its rows by the plane's subsampling, its bytes
+// for the pixels left of it. The pixel must lie on the format's sample grid.
+bool PlanesFrom(AVPixelFormat format, uint8_t* const data[], const int linesize[], int left, int top,
+                uint8_t* planes[4])
+{
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    int leftBytes[4] = {};
+    if (descriptor == nullptr || av_image_fill_linesizes(leftBytes, format, left) < 0)
+        return false;
+    for (int plane = 0; plane < 4; ++plane) {
+        planes[plane] = nullptr;
+        if (plane >= av_pix_fmt_count_planes(format) || data[plane] == nullptr)
+            continue;
+        const int shift = plane == 1 || plane == 2 ? descriptor->log2_chroma_h : 0;
+        planes[plane] = data[plane] + static_cast<ptrdiff_t>(top >> shift) * linesize[plane] + leftBytes[plane];
+    }
+    return true;
+}
+
+// Converts the area of one picture into the same area of another of the same size.
+bool ConvertArea(SwsContext*& context, AVPixelFormat from, uint8_t* const fromData[], const int fromLinesize[],
+                 AVPixelFormat to, uint8_t* const toData[], const int toLinesize[], const TArea& area)
+{
+    const int width = area.Right - area.Left, height = area.Bottom - area.Top;
+    context = CachedConverter(context, width, height, from, to);
+    uint8_t* source[4];
+    uint8_t* target[4];
+    if (context == nullptr)
+        return false;
+    if (area.Left == 0 && area.Top == 0) {
+        // The planes as they are, palettes included.
+        std::copy_n(fromData, 4, source);
+        std::copy_n(toData, 4, target);
+    } else if (!PlanesFrom(from, fromData, fromLinesize, area.Left, area.Top, source) ||
+               !PlanesFrom(to, toData, toLinesize, area.Left, area.Top, target))
+        return false;
+    sws_scale(context, source, fromLinesize, 0, height, target, toLinesize);
+    return true;
+}
+
+} // namespace
+
 bool TPictureConverter::FrameToBitmap(const AVFrame* picture)
 {
+    return FrameToBitmap(picture, {0, 0, picture->width, picture->height});
+}
+
+bool TPictureConverter::FrameToBitmap(const AVFrame* picture, const TArea& wanted)
+{
     const int width = picture->width, height = picture->height;
+    const auto format = static_cast<AVPixelFormat>(picture->format);
     m_Bitmap.SetSize(width, height);
+    const TArea whole{0, 0, width, height};
+    m_Filled = Intersection(OnSampleGrid(wanted, width, height, format), whole);
+    if (m_Filled.Empty())
+        return false;
+    const int rows = m_Filled.Bottom - m_Filled.Top;
     // A BGR24 picture with even sizes and the bitmap's row size is used as it is.
-    m_UsedDirectly = picture->format == AV_PIX_FMT_BGR24 && width % 2 == 0 && height % 2 == 0 &&
+    m_UsedDirectly = format == AV_PIX_FMT_BGR24 && width % 2 == 0 && height % 2 == 0 &&
                      picture->linesize[0] == m_Bitmap.Stride();
     if (m_UsedDirectly) {
-        CopyRows(picture->data[0], picture->linesize[0], m_Bitmap.Row(0), m_Bitmap.Stride(), width * 3, height);
+        CopyRows(picture->data[0] + static_cast<ptrdiff_t>(m_Filled.Top) * picture->linesize[0],
+                 picture->linesize[0], m_Bitmap.Row(m_Filled.Top), m_Bitmap.Stride(), width * 3, rows);
         RememberFilled();
         return true;
     }
@@ -119,11 +207,12 @@ bool TPictureConverter::FrameToBitmap(const AVFrame* picture)
         if (av_frame_get_buffer(m_Rgb, 4) < 0)
             return false;
     }
-    m_ToRgb = CachedConverter(m_ToRgb, width, height, static_cast<AVPixelFormat>(picture->format), AV_PIX_FMT_BGR24);
-    if (m_ToRgb == nullptr)
+    if (!ConvertArea(m_ToRgb, format, picture->data, picture->linesize, AV_PIX_FMT_BGR24, m_Rgb->data,
+                     m_Rgb->linesize, m_Filled))
         return false;
-    sws_scale(m_ToRgb, picture->data, picture->linesize, 0, height, m_Rgb->data, m_Rgb->linesize);
-    CopyRows(m_Rgb->data[0], m_Rgb->linesize[0], m_Bitmap.Row(0), m_Bitmap.Stride(), width * 3, height);
+    CopyRows(m_Rgb->data[0] + static_cast<ptrdiff_t>(m_Filled.Top) * m_Rgb->linesize[0] + m_Filled.Left * 3,
+             m_Rgb->linesize[0], m_Bitmap.Row(m_Filled.Top) + m_Filled.Left * 3, m_Bitmap.Stride(),
+             (m_Filled.Right - m_Filled.Left) * 3, rows);
     RememberFilled();
     return true;
 }
@@ -131,29 +220,67 @@ bool TPictureConverter::FrameToBitmap(const AVFrame* picture)
 void TPictureConverter::RememberFilled()
 {
     const size_t bytes = static_cast<size_t>(m_Bitmap.Stride()) * static_cast<size_t>(m_Bitmap.Height());
-    m_Filled.assign(m_Bitmap.Row(0), m_Bitmap.Row(0) + bytes);
+    if (m_FilledCopy.size() != bytes)
+        m_FilledCopy.assign(bytes, 0);
+    const size_t from = static_cast<size_t>(m_Filled.Top) * static_cast<size_t>(m_Bitmap.Stride());
+    const size_t to = static_cast<size_t>(m_Filled.Bottom) * static_cast<size_t>(m_Bitmap.Stride());
+    std::memcpy(m_FilledCopy.data() + from, m_Bitmap.Row(m_Filled.Top), to - from);
 }
 
-bool TPictureConverter::Unchanged() const
+TPictureConverter::TArea TPictureConverter::ChangedArea() const
 {
-    const size_t bytes = static_cast<size_t>(m_Bitmap.Stride()) * static_cast<size_t>(m_Bitmap.Height());
-    return m_Filled.size() == bytes && std::memcmp(m_Filled.data(), m_Bitmap.Row(0), bytes) == 0;
+    const int stride = m_Bitmap.Stride();
+    if (m_FilledCopy.size() != static_cast<size_t>(stride) * static_cast<size_t>(m_Bitmap.Height()))
+        return m_Filled;
+    // Only what was filled is compared: pixels elsewhere are not the picture's.
+    const auto firstByte = static_cast<size_t>(m_Filled.Left) * 3;
+    const auto endByte = static_cast<size_t>(m_Filled.Right) * 3;
+    TArea area{m_Filled.Right, m_Filled.Bottom, m_Filled.Left, m_Filled.Top};
+    for (int y = m_Filled.Top; y < m_Filled.Bottom; ++y) {
+        const uint8_t* now = m_Bitmap.Row(y);
+        const uint8_t* was = m_FilledCopy.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+        if (std::memcmp(now + firstByte, was + firstByte, endByte - firstByte) == 0)
+            continue;
+        size_t first = firstByte, last = endByte;
+        while (now[first] == was[first])
+            ++first;
+        while (now[last - 1] == was[last - 1])
+            --last;
+        area.Left = std::min(area.Left, static_cast<int>(first / 3));
+        area.Right = std::max(area.Right, static_cast<int>((last + 2) / 3));
+        area.Top = std::min(area.Top, y);
+        area.Bottom = y + 1;
+    }
+    return area;
 }
 
-bool TPictureConverter::BitmapToFrame(AVFrame* picture)
+bool TPictureConverter::BitmapToFrame(AVFrame* picture) { return BitmapToFrame(picture, ChangedArea()); }
+
+bool TPictureConverter::BitmapToFrame(AVFrame* picture, const TArea& changed)
 {
-    if (Unchanged())
+    if (changed.Empty())
         return true;
-    const int width = m_Bitmap.Width(), height = m_Bitmap.Height();
+    const int width = m_Bitmap.Width();
     if (m_UsedDirectly) {
-        CopyRows(m_Bitmap.Row(0), m_Bitmap.Stride(), picture->data[0], picture->linesize[0], width * 3, height);
+        CopyRows(m_Bitmap.Row(changed.Top), m_Bitmap.Stride(),
+                 picture->data[0] + static_cast<ptrdiff_t>(changed.Top) * picture->linesize[0], picture->linesize[0],
+                 width * 3, changed.Bottom - changed.Top);
         return true;
     }
-    CopyRows(m_Bitmap.Row(0), m_Bitmap.Stride(), m_Rgb->data[0], m_Rgb->linesize[0], width * 3, height);
-    m_FromRgb = CachedConverter(m_FromRgb, width, height, AV_PIX_FMT_BGR24, static_cast<AVPixelFormat>(picture->format));
-    if (m_FromRgb == nullptr)
+    const auto format = static_cast<AVPixelFormat>(picture->format);
+    // The last area is kept while the changes stay in it: its scaler is made once.
+    const bool keep = !m_Converted.Empty() && m_Filled.Contains(m_Converted) && m_Converted.Contains(changed);
+    const TArea area = keep ? m_Converted
+                            : Intersection(OnSampleGrid(changed, picture->width, picture->height, format), m_Filled);
+    CopyRows(m_Bitmap.Row(area.Top) + area.Left * 3, m_Bitmap.Stride(),
+             m_Rgb->data[0] + static_cast<ptrdiff_t>(area.Top) * m_Rgb->linesize[0] + area.Left * 3,
+             m_Rgb->linesize[0], (area.Right - area.Left) * 3, area.Bottom - area.Top);
+    m_Converted = area;
+    if (!ConvertArea(m_FromRgb, AV_PIX_FMT_BGR24, m_Rgb->data, m_Rgb->linesize, format, picture->data,
+                     picture->linesize, area)) {
+        m_Converted = {};
         return false;
-    sws_scale(m_FromRgb, m_Rgb->data, m_Rgb->linesize, 0, height, picture->data, picture->linesize);
+    }
     return true;
 }
 

@@ -23,24 +23,42 @@ public:
     TPictureConverter(const TPictureConverter&) = delete;
     TPictureConverter& operator=(const TPictureConverter&) = delete;
 
+    // Pixels of the bitmap, right and bottom edges out.
+    struct TArea {
+        int Left = 0, Top = 0, Right = 0, Bottom = 0;
+        bool Empty() const { return Right <= Left || Bottom <= Top; }
+        bool Contains(const TArea& other) const
+        {
+            return other.Left >= Left && other.Top >= Top && other.Right <= Right && other.Bottom <= Bottom;
+        }
+    };
+
     // Fills the bitmap from the picture; false when no scaler can be made.
     bool FrameToBitmap(const AVFrame* picture);
+    // Fills only the area (and a margin); the rest of the bitmap is not the picture's, and changes
+    // made there are not written back.
+    bool FrameToBitmap(const AVFrame* picture, const TArea& wanted);
+    // What the bitmap's user changed of what was filled; empty when nothing.
+    TArea ChangedArea() const;
     // Writes the bitmap back into the picture it was filled from; false when
     // the scaler back cannot be made. An unchanged bitmap leaves the picture
     // as it was (a round trip through RGB would only lose precision).
     bool BitmapToFrame(AVFrame* picture);
+    // The same with the changed area already known.
+    bool BitmapToFrame(AVFrame* picture, const TArea& changed);
     TBitmap24& Bitmap() { return m_Bitmap; }
 
 private:
     void RememberFilled();
-    bool Unchanged() const;
 
     TBitmap24 m_Bitmap;
-    std::vector<uint8_t> m_Filled; // the bitmap as it was filled
+    std::vector<uint8_t> m_FilledCopy; // the bitmap as it was filled
+    TArea m_Filled;                    // what of it was filled
     AVFrame* m_Rgb = nullptr;      // BGR24 copy when the picture cannot be used directly
     bool m_UsedDirectly = false;
     SwsContext* m_ToRgb = nullptr;
     SwsContext* m_FromRgb = nullptr;
+    TArea m_Converted; // kept while the changes stay inside it, with its scaler
 };
 
 // One loaded frame-hook plug-in.

@@ -112,6 +112,53 @@ shot_edit_dialog()
     settle
 }
 
+# The watermark dialog of the selected row: a picture dragged to the lower right, a text in the
+# middle, kept with "Ok", so that the run below draws them on that row's part of the output.
+shot_watermark()
+{
+    local logo="$HOME/Pictures/logo.png" dialog chooser origin
+    mkdir -p "$HOME/Pictures"
+    timeout 60 ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc=size=120x60:rate=1" -frames:v 1 "$logo" ||
+        x11_fail "could not make $logo"
+    click_at "$MAIN" 75 45                    # menubtnEdit
+    sleep 0.5
+    key Down Down Down Return                 # "&Video Effect && Water Mark"
+    dialog=$(wait_for_window '^Water Mark$' 15)
+    sleep 1.5
+    click_at "$dialog" $((770 + 75)) $((176 + 13))   # btnAddImage
+    chooser=$(wait_for_window '^Watermark$' 15)
+    wait_for_focus "$chooser" 5
+    type_text "$logo"
+    key Return
+    wait_for_window_gone "$chooser" 10
+    sleep 0.5
+    # The picture sits in the middle of the stage: drag it to the lower right.
+    origin=$(window_origin "$dialog") || exit 1
+    move_pointer $((${origin% *} + 306)) $((${origin#* } + 223))
+    timeout 10 xdotool mousedown 1
+    move_pointer $((${origin% *} + 420)) $((${origin#* } + 300))
+    move_pointer $((${origin% *} + 500)) $((${origin#* } + 350))
+    timeout 10 xdotool mouseup 1
+    click_at "$dialog" $((612 + 75)) $((176 + 13))   # btnAddText
+    sleep 0.3
+    type_text "Summer 2026"
+    key Return
+    sleep 1.5
+    park_pointer
+    screenshot "$shots/watermark.png" "$dialog" || x11_fail "no screenshot of the watermark dialog"
+    click_at "$dialog" $((730 + 45)) $((612 + 14))   # btnOk
+    wait_for_window_gone "$dialog" 10
+    settle
+}
+
+# A frame of the joined output within the first row's part, where its watermarks are drawn.
+shot_watermarked_frame()
+{
+    local output="$HOME/fennlow/concert_(new).mp4"
+    timeout 60 ffmpeg -nostdin -loglevel error -y -ss 5 -i "$output" -frames:v 1 "$shots/watermark-output.png" ||
+        x11_fail "could not take a frame of $output"
+}
+
 # Start, and the progress window a few seconds into the run.
 shot_progress()
 {
@@ -138,8 +185,10 @@ shot_preview
 shot_information
 shot_edit_dialog 1 Crop crop.png
 shot_edit_dialog 2 Trim trim.png
+shot_watermark
 shot_progress
 close_program
+shot_watermarked_frame
 
 x11_log "screenshots in $shots:"
 ls -l "$shots" >&2

@@ -7,10 +7,17 @@
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 
+extern "C" {
+#include <libavutil/common.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <numeric>
@@ -35,6 +42,72 @@ std::array<int, 3> ColourAt(const std::string& path, double seconds)
     for (int& value : sum)
         value /= 16;
     return sum;
+}
+
+// A picture of the format with every byte of every plane set from its place.
+AVFrame* PatternPicture(AVPixelFormat format, int width, int height)
+{
+    AVFrame* picture = av_frame_alloc();
+    picture->format = format;
+    picture->width = width;
+    picture->height = height;
+    if (av_frame_get_buffer(picture, 0) < 0)
+        throw std::runtime_error("no picture buffer");
+    // Smooth enough that a round trip through RGB stays close.
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    for (int plane = 0; plane < 4 && picture->data[plane] != nullptr; ++plane)
+        for (int y = 0; y < AV_CEIL_RSHIFT(height, plane == 1 || plane == 2 ? descriptor->log2_chroma_h : 0); ++y)
+            for (int x = 0; x < picture->linesize[plane]; ++x)
+                picture->data[plane][y * picture->linesize[plane] + x] = static_cast<uint8_t>(96 + (x + y) % 64);
+    return picture;
+}
+
+TEST(PictureConverter, OnlyTheChangedPartOfThePictureIsConvertedBack)
+{
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P,
+                                       AV_PIX_FMT_RGB24}) {
+        SCOPED_TRACE(av_get_pix_fmt_name(format));
+        constexpr int kWidth = 96, kHeight = 64;
+        AVFrame* picture = PatternPicture(format, kWidth, kHeight);
+        AVFrame* original = av_frame_clone(picture);
+        ASSERT_EQ(av_frame_make_writable(original), 0);
+        ASSERT_EQ(av_frame_copy(original, picture), 0);
+        TPictureConverter converter;
+        ASSERT_TRUE(converter.FrameToBitmap(picture));
+        // Pure red over 4 x 4 pixels at (50, 30).
+        TBitmap24& bitmap = converter.Bitmap();
+        for (int y = 30; y < 34; ++y)
+            for (int x = 50; x < 54; ++x) {
+                bitmap.Row(y)[x * 3] = 0;
+                bitmap.Row(y)[x * 3 + 1] = 0;
+                bitmap.Row(y)[x * 3 + 2] = 255;
+            }
+        ASSERT_TRUE(converter.BitmapToFrame(picture));
+        ASSERT_TRUE(converter.FrameToBitmap(picture));
+        const uint8_t* red = converter.Bitmap().Row(31) + 51 * 3;
+        EXPECT_LT(red[0], 60);
+        EXPECT_LT(red[1], 60);
+        EXPECT_GT(red[2], 200);
+        // Rows far above and below the change, and the first columns, keep their bytes.
+        const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+        for (int plane = 0; plane < 4 && picture->data[plane] != nullptr; ++plane) {
+            const int shift = plane == 1 || plane == 2 ? descriptor->log2_chroma_h : 0;
+            for (const int y : {0, 10, 50, kHeight - 1}) {
+                const int row = y >> shift;
+                EXPECT_EQ(std::memcmp(picture->data[plane] + row * picture->linesize[plane],
+                                      original->data[plane] + row * original->linesize[plane], 8),
+                          0)
+                    << "plane " << plane << " row " << row;
+            }
+            const int middle = 31 >> shift;
+            EXPECT_EQ(std::memcmp(picture->data[plane] + middle * picture->linesize[plane],
+                                  original->data[plane] + middle * original->linesize[plane], 8),
+                      0)
+                << "plane " << plane << " left of the change";
+        }
+        av_frame_free(&original);
+        av_frame_free(&picture);
+    }
 }
 
 bool IsRed(const std::array<int, 3>& colour) { return colour[0] > 200 && colour[1] < 60 && colour[2] < 60; }
