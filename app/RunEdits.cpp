@@ -79,7 +79,7 @@ std::string EditMarks(const TlvFilesRecord& record)
     if (ChangesPicture(EffectsOf(record)))
         marks += "\u2600";
     if (HasWatermarks(record))
-        marks += "\u24CC";
+        marks += "\u00A9";
     return marks;
 }
 

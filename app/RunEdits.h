@@ -37,7 +37,7 @@ bool HasWatermarks(const TlvFilesRecord& record);
 bool HasEdits(const TlvFilesRecord& record);
 // The "Trimmed Length" column: whole seconds the trim leaves of the file.
 std::string TrimmedLengthText(const TlvFilesRecord& record);
-// Marks for the list: "✂" trimmed, "◧" cropped, "☀" picture effects, "Ⓦ" watermarks; "" for an untouched record.
+// Marks for the list: "✂" trimmed, "◧" cropped, "☀" picture effects, "©" watermarks; "" for an untouched record.
 std::string EditMarks(const TlvFilesRecord& record);
 // One line per edit, for the row's tool tip; "" for an untouched record.
 std::string EditSummary(const TlvFilesRecord& record);

@@ -1,9 +1,13 @@
 #include "editing/PlayerControls.h"
 
+#include "editing/CropFrame.h"
 #include "editing/Tracker2.h"
 #include "ui/FormHelpers.h"
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
@@ -13,6 +17,8 @@ namespace tarnwick {
 namespace {
 
 constexpr int kThumbSize = 12;
+const QColor kPlayerGround(0x0f, 0x1f, 0x3d);
+const QColor kPlayerText(0xe8, 0xf0, 0xff);
 
 QPixmap ThumbPicture()
 {
@@ -96,6 +102,66 @@ TTrackBar2* PlayerBar(const char* name, QWidget* parent, std::optional<QColor> t
             canvas.drawPixmap(x, y, thumb);
     };
     return bar;
+}
+
+QWidget* PlayerPanel(const char* name, const QRect& place, QWidget* parent)
+{
+    auto* panel = Named(new QWidget(parent), name);
+    panel->setGeometry(place);
+    panel->setAutoFillBackground(true);
+    QPalette dark = panel->palette();
+    dark.setColor(QPalette::Window, kPlayerGround);
+    dark.setColor(QPalette::WindowText, kPlayerText);
+    panel->setPalette(dark);
+    return panel;
+}
+
+bool SeekBarMouse(TTrackBar2& bar, QEvent* event, int reserve, bool& armed, const std::function<void()>& seek)
+{
+    const auto type = event->type();
+    if (!bar.isEnabled() ||
+        (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease))
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
+        bar.SetPositionL(BarPositionAt(mouse->position().toPoint().x(), bar.width(), reserve, bar.Max()));
+        return true;
+    }
+    if (mouse->button() == Qt::LeftButton) {
+        if (type == QEvent::MouseButtonPress)
+            armed = true;
+        else if (type == QEvent::MouseButtonRelease && armed)
+            // After the bar has taken the release, so that its position is the final one.
+            QTimer::singleShot(0, &bar, seek);
+    }
+    return false;
+}
+
+bool TGuardedOpen::Run(const std::function<bool()>& open, const std::function<void(int)>& close)
+{
+    m_Opening = true;
+    const bool opened = open();
+    m_Opening = false;
+    if (m_CloseResult) {
+        const int result = *m_CloseResult;
+        m_CloseResult.reset();
+        close(result);
+    }
+    return opened;
+}
+
+bool TGuardedOpen::Hold(int result)
+{
+    if (!m_Opening)
+        return false;
+    m_CloseResult = result;
+    return true;
+}
+
+void TGuardedOpen::Reset()
+{
+    m_Opening = false;
+    m_CloseResult.reset();
 }
 
 } // namespace tarnwick

@@ -4,10 +4,13 @@
 
 #include <QColor>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
+class QEvent;
 class QLabel;
+class QObject;
 class QPainter;
 class QRect;
 class QToolButton;
@@ -52,5 +55,28 @@ void PaintBarSpans(QPainter& canvas, const TTrackBar2& bar, const TBarSpans& spa
 // A seek or volume bar of a player: the spans meet at the thumb's middle, the thumb a light dot
 // shown while the bar is enabled. With a track colour a 6-pixel track of it lies under the spans.
 TTrackBar2* PlayerBar(const char* name, QWidget* parent, std::optional<QColor> track = std::nullopt);
+
+// The dark ground a player's controls are drawn for, at that place.
+QWidget* PlayerPanel(const char* name, const QRect& place, QWidget* parent);
+
+// A player's seek bar under the mouse: the thumb follows a drag over the whole bar (reserve: the
+// pixels at its end the mapping leaves out), a press arms the seek and the release carries it out
+// once the bar has its final position. True when the event is taken.
+bool SeekBarMouse(TTrackBar2& bar, QEvent* event, int reserve, bool& armed, const std::function<void()>& seek);
+
+// A dialog's player opens a file while the event loop runs: a close asked for meanwhile is held and
+// carried out once the open has returned.
+class TGuardedOpen {
+public:
+    // Runs the open; afterwards the held close, if any.
+    bool Run(const std::function<bool()>& open, const std::function<void(int)>& close);
+    // True when a close must wait for the open: the result is kept for it.
+    bool Hold(int result);
+    void Reset();
+
+private:
+    bool m_Opening = false;
+    std::optional<int> m_CloseResult;
+};
 
 } // namespace tarnwick

@@ -41,8 +41,6 @@ const QRect kPreviewPane(10, 10, 420, 303);
 const QRect kOutputPane(440, 10, 420, 303);
 const QColor kPaneColour(0xA6, 0xCA, 0xF0);
 const QColor kTrack(0x20, 0x4B, 0x8B);
-const QColor kPlayerGround(0x0f, 0x1f, 0x3d);
-const QColor kPlayerText(0xe8, 0xf0, 0xff);
 // The pixels at the bars' ends that a drag does not reach.
 constexpr int kSeekReserve = 15;
 constexpr int kVolumeReserve = 20;
@@ -58,14 +56,6 @@ QSpinBox* MarginEdit(const char* name, QWidget* parent)
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setMinimumWidth(60);
     return edit;
-}
-
-void CopyBitmap(const TBitmap24& from, TBitmap24& to)
-{
-    to.SetSize(from.Width(), from.Height());
-    const auto bytes = static_cast<size_t>(from.Width()) * 3;
-    for (int y = 0; y < from.Height(); ++y)
-        std::memcpy(to.Row(y), from.Row(y), bytes);
 }
 
 QImage ImageOf(const TBitmap24& bitmap, const TCropRect& area)
@@ -146,13 +136,7 @@ void TfrmCrop::CreateControls()
     pnlScreen->hide();
 
     // The player's controls on the dark ground their pictures are drawn for.
-    auto* pnlPlayer = Named(new QWidget(this), "pnlPlayer");
-    pnlPlayer->setGeometry(10, 318, 850, 76);
-    pnlPlayer->setAutoFillBackground(true);
-    QPalette dark = pnlPlayer->palette();
-    dark.setColor(QPalette::Window, kPlayerGround);
-    dark.setColor(QPalette::WindowText, kPlayerText);
-    pnlPlayer->setPalette(dark);
+    QWidget* pnlPlayer = PlayerPanel("pnlPlayer", QRect(10, 318, 850, 76), this);
 
     trcPreview = PlayerBar("trcPreview", pnlPlayer, kTrack);
     trcPreview->setGeometry(6, 4, 838, 18);
@@ -309,8 +293,7 @@ bool TfrmCrop::Edit(TlvFilesRecord& record, const std::string& settingsFile)
     m_Stored = false;
     m_ShowHandled = false;
     m_Closed = false;
-    m_Opening = false;
-    m_CloseResult.reset();
+    m_Open.Reset();
     exec();
     m_Record = nullptr;
     return m_Stored;
@@ -505,7 +488,7 @@ void TfrmCrop::VAVoduriHook(const TBitmap24& bitmap)
     if (m_Stopped || m_Paused)
         return;
     std::lock_guard guard(m_FrameLock);
-    CopyBitmap(bitmap, m_FrameCopy);
+    m_FrameCopy.CopyFrom(bitmap);
     m_FrameReceived = true;
 }
 
@@ -515,7 +498,7 @@ void TfrmCrop::PaintPreview()
         std::lock_guard guard(m_FrameLock);
         if (!m_FrameReceived)
             return;
-        CopyBitmap(m_FrameCopy, m_Work);
+        m_Work.CopyFrom(m_FrameCopy);
     }
     const int width = m_Work.Width(), height = m_Work.Height();
     imgPreview->SetPicture(ImageOf(m_Work, {0, 0, width, height}));
@@ -617,25 +600,12 @@ void TfrmCrop::ShowMute()
 
 bool TfrmCrop::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* bar = qobject_cast<TTrackBar2*>(watched);
-    if (bar == nullptr || (bar != trcPreview && bar != trcVolume) || !bar->isEnabled())
-        return QDialog::eventFilter(watched, event);
-    const auto type = event->type();
-    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
-        return QDialog::eventFilter(watched, event);
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
-        // The thumb follows the mouse over the whole bar.
-        const int reserve = bar == trcPreview ? kSeekReserve : kVolumeReserve;
-        bar->SetPositionL(BarPositionAt(mouse->position().toPoint().x(), bar->width(), reserve, bar->Max()));
-        return true;
-    }
-    if (bar == trcPreview && mouse->button() == Qt::LeftButton) {
-        if (type == QEvent::MouseButtonPress)
-            m_PreviewArmed = true;
-        else if (type == QEvent::MouseButtonRelease && m_PreviewArmed)
-            // After the bar has taken the release, so that its position is the final one.
-            QTimer::singleShot(0, this, &TfrmCrop::SeekToBar);
+    if (watched == trcPreview)
+        return SeekBarMouse(*trcPreview, event, kSeekReserve, m_PreviewArmed, [this] { SeekToBar(); }) ||
+               QDialog::eventFilter(watched, event);
+    if (watched == trcVolume) {
+        bool unused = false; // the volume follows the thumb: nothing to carry out at the release
+        return SeekBarMouse(*trcVolume, event, kVolumeReserve, unused, [] {}) || QDialog::eventFilter(watched, event);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -683,24 +653,14 @@ bool TfrmCrop::OpenFile()
     imgbtnPlay->setEnabled(false);
     imgbtnpause->setEnabled(false);
     imgbtnStop->setEnabled(false);
-    // The player serves the event loop while it opens: a close asked for meanwhile waits for it.
-    m_Opening = true;
-    const bool opened = VAVoduri.Open(m_Record->SourceFile, pnlScreen, false);
-    m_Opening = false;
-    if (m_CloseResult) {
-        const int result = *m_CloseResult;
-        m_CloseResult.reset();
-        done(result);
-    }
-    return opened;
+    return m_Open.Run([this] { return VAVoduri.Open(m_Record->SourceFile, pnlScreen, false); },
+                      [this](int result) { done(result); });
 }
 
 void TfrmCrop::done(int result)
 {
-    if (m_Opening) {
-        m_CloseResult = result;
+    if (m_Open.Hold(result))
         return;
-    }
     Shutdown();
     QDialog::done(result);
 }

@@ -2,6 +2,7 @@
 
 #include "app/TaskRecord.h"
 #include "editing/CropFrame.h"
+#include "editing/PlayerControls.h"
 #include "engine/Bitmap24.h"
 #include "media/CustomPlayer.h"
 
@@ -99,8 +100,7 @@ private:
     bool m_Stored = false;
     bool m_ShowHandled = false;
     bool m_Closed = false;
-    bool m_Opening = false;
-    std::optional<int> m_CloseResult;
+    TGuardedOpen m_Open;
     bool m_FileOpened = false;
     bool m_HasVideo = false;
     int64_t m_LengthUs = 0;

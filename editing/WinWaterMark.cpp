@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -50,8 +51,6 @@ constexpr int kWidth = 930;
 constexpr int kHeight = 650;
 constexpr int kRowHeight = 24;
 constexpr int kSeekReserve = 6;
-const QColor kPlayerGround(0x0f, 0x1f, 0x3d);
-const QColor kPlayerText(0xe8, 0xf0, 0xff);
 const QColor kTrack(0x20, 0x4B, 0x8B);
 const QColor kCropFrame(0x00, 0x80, 0x00);
 const QColor kRowFill(0xF6, 0xF7, 0xF8);
@@ -61,6 +60,9 @@ const QColor kFocusFrame(0x7A, 0xA0, 0xDA);
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QString SecondsText(int seconds) { return Text(FormatTimeHMS(seconds)); }
+
+// About twenty ticks over the range bar, whatever the file's length.
+int RangeTickInterval(int lengthSec) { return std::max(1, lengthSec / 20); }
 
 // A read-only box beside a bar that shows its value.
 QLineEdit* ValueBox(const char* name, QWidget* parent)
@@ -120,14 +122,6 @@ void ShowColour(QComboBox& list, TWmColor colour)
     list.setCurrentIndex(index);
 }
 
-void CopyBitmap(const TBitmap24& from, TBitmap24& to)
-{
-    to.SetSize(from.Width(), from.Height());
-    const auto bytes = static_cast<size_t>(from.Width()) * 3;
-    for (int y = 0; y < from.Height(); ++y)
-        std::memcpy(to.Row(y), from.Row(y), bytes);
-}
-
 // A transparent box with a red cross: the place of a picture that cannot be read.
 QImage MissingPicture(int width, int height)
 {
@@ -179,7 +173,7 @@ public:
         painter->setPen(option.palette.color(QPalette::Text));
         const QRect text = row.adjusted(24, 0, -4, 0);
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, text.width()));
         painter->restore();
     }
 };
@@ -216,13 +210,7 @@ void TfrmWaterMark::CreateControls()
     imgPreview->setGeometry(0, 0, 65, 65);
     imgPreview->hide();
 
-    auto* pnlPlayer = Named(new QWidget(this), "pnlPlayer");
-    pnlPlayer->setGeometry(10, 442, 592, 52);
-    pnlPlayer->setAutoFillBackground(true);
-    QPalette dark = pnlPlayer->palette();
-    dark.setColor(QPalette::Window, kPlayerGround);
-    dark.setColor(QPalette::WindowText, kPlayerText);
-    pnlPlayer->setPalette(dark);
+    QWidget* pnlPlayer = PlayerPanel("pnlPlayer", QRect(10, 442, 592, 52), this);
     trcPreview = PlayerBar("trcPreview", pnlPlayer, kTrack);
     trcPreview->setGeometry(6, 4, 580, 18);
     trcPreview->setEnabled(false);
@@ -244,6 +232,7 @@ void TfrmWaterMark::CreateControls()
     lsbox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     edt1 = Named(new QLineEdit(lsbox->viewport()), "edt1");
     edt1->hide();
+    edt1->installEventFilter(this);
     btnAddText = Named(new QPushButton(QStringLiteral("Add Text"), this), "btnAddText");
     btnAddText->setGeometry(612, 176, 150, 26);
     btnAddImage = Named(new QPushButton(QStringLiteral("Add Image"), this), "btnAddImage");
@@ -334,26 +323,23 @@ QWidget* TfrmWaterMark::CreateRangeGroup()
     trcRange->SetThumbSize(14);
     connect(trcRange, &TTrackBar2::OnChange, this, &TfrmWaterMark::trcRangeChange);
 
-    Caption("Start time:", group)->setGeometry(8, 88, 62, 22);
-    edtStart = ValueBox("edtStart", group);
-    edtStart->setGeometry(70, 88, 62, 22);
-    btnStartUp1 = ArrowButton("btnStartUp1", Qt::UpArrow, "One second later", group);
-    btnStartUp1->move(134, 88);
-    btnStartUpStartDown = ArrowButton("btnStartUpStartDown", Qt::DownArrow, "One second earlier", group);
-    btnStartUpStartDown->move(156, 88);
-    Caption("End Time:", group)->setGeometry(182, 88, 0, 22);
-    edtEnd = ValueBox("edtEnd", group);
-    edtEnd->setGeometry(184, 88, 66, 22);
-    edtEnd->setToolTip(QStringLiteral("End Time:"));
-    btnStartUpEndUp = ArrowButton("btnStartUpEndUp", Qt::UpArrow, "One second later", group);
-    btnStartUpEndUp->move(254, 88);
-    btnStartUpEndDown = ArrowButton("btnStartUpEndDown", Qt::DownArrow, "One second earlier", group);
-    btnStartUpEndDown->move(276, 88);
-    auto* endCaption = Caption("End Time:", group);
-    endCaption->setGeometry(184, 110, 66, 16);
-    auto* startCaption = group->findChildren<QLabel*>().at(1);
-    startCaption->setGeometry(8, 88, 62, 22);
-
+    // One row each for the start and the end: the time, one second later, one second earlier.
+    const std::tuple<const char*, QLineEdit**, const char*, QToolButton**, const char*, QToolButton**, const char*>
+        rows[] = {{"Start time:", &edtStart, "edtStart", &btnStartUp1, "btnStartUp1", &btnStartUpStartDown,
+                   "btnStartUpStartDown"},
+                  {"End Time:", &edtEnd, "edtEnd", &btnStartUpEndUp, "btnStartUpEndUp", &btnStartUpEndDown,
+                   "btnStartUpEndDown"}};
+    int y = 82;
+    for (const auto& [caption, edit, editName, later, laterName, earlier, earlierName] : rows) {
+        Caption(caption, group)->setGeometry(8, y, 80, 22);
+        *edit = ValueBox(editName, group);
+        (*edit)->setGeometry(90, y, 80, 22);
+        *later = ArrowButton(laterName, Qt::UpArrow, "One second later", group);
+        (*later)->move(176, y);
+        *earlier = ArrowButton(earlierName, Qt::DownArrow, "One second earlier", group);
+        (*earlier)->move(200, y);
+        y += 24;
+    }
     const std::pair<QToolButton*, std::pair<bool, int>> nudges[] = {{btnStartUp1, {false, 1}},
                                                                    {btnStartUpStartDown, {false, -1}},
                                                                    {btnStartUpEndUp, {true, 1}},
@@ -435,8 +421,7 @@ bool TfrmWaterMark::Edit(TlvFilesRecord& record, const std::string& settingsFile
     m_Stored = false;
     m_ShowHandled = false;
     m_Closed = false;
-    m_Opening = false;
-    m_CloseResult.reset();
+    m_Open.Reset();
     exec();
     m_Record = nullptr;
     return m_Stored;
@@ -482,6 +467,7 @@ void TfrmWaterMark::LoadItems()
         m_Showing = false;
     }
     trcRange->SetMax(std::max(m_LengthSec, 1));
+    trcRange->SetTickInterval(RangeTickInterval(m_LengthSec));
     trcRange->SetPositionL(0);
     trcRange->SetPositionU(trcRange->Max());
     // Stored items come back even when the file cannot be played: "Ok" must not lose them.
@@ -550,6 +536,7 @@ void TfrmWaterMark::VAVoduriFileOpen(int64_t duration)
     {
         const QSignalBlocker blocker(trcRange);
         trcRange->SetMax(std::max(m_LengthSec, 1));
+        trcRange->SetTickInterval(RangeTickInterval(m_LengthSec));
     }
     m_SeekArmed = true; // setting the bar must not seek
     trcPreview->SetMax(trcPreview->width());
@@ -576,7 +563,7 @@ void TfrmWaterMark::VAVoduriHook(const TBitmap24& bitmap, int64_t time)
     if (!m_Hooked)
         return;
     std::lock_guard guard(m_FrameLock);
-    CopyBitmap(bitmap, m_FrameCopy);
+    m_FrameCopy.CopyFrom(bitmap);
     m_FrameTime = time;
     m_FrameReceived = true;
 }
@@ -926,23 +913,17 @@ void TfrmWaterMark::imgbtnPauseClick()
 
 bool TfrmWaterMark::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != trcPreview || !trcPreview->isEnabled())
-        return QDialog::eventFilter(watched, event);
-    const auto type = event->type();
-    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
-        return QDialog::eventFilter(watched, event);
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
-        trcPreview->SetPositionL(
-            BarPositionAt(mouse->position().toPoint().x(), trcPreview->width(), kSeekReserve, trcPreview->Max()));
+    // Enter and Escape end the in-place editing; they do not close the dialog.
+    if (watched == edt1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            edt1->hide();
+            lsbox->setFocus();
+            return true;
+        }
+    }
+    if (watched == trcPreview && SeekBarMouse(*trcPreview, event, kSeekReserve, m_SeekArmed, [this] { SeekToBar(); }))
         return true;
-    }
-    if (mouse->button() == Qt::LeftButton) {
-        if (type == QEvent::MouseButtonPress)
-            m_SeekArmed = true;
-        else if (type == QEvent::MouseButtonRelease && m_SeekArmed)
-            QTimer::singleShot(0, this, &TfrmWaterMark::SeekToBar);
-    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -971,23 +952,14 @@ bool TfrmWaterMark::OpenFile()
 {
     if (m_Record == nullptr)
         return false;
-    m_Opening = true;
-    const bool opened = VAVoduri.Open(m_Record->SourceFile, imgPreview, false);
-    m_Opening = false;
-    if (m_CloseResult) {
-        const int result = *m_CloseResult;
-        m_CloseResult.reset();
-        done(result);
-    }
-    return opened;
+    return m_Open.Run([this] { return VAVoduri.Open(m_Record->SourceFile, imgPreview, false); },
+                      [this](int result) { done(result); });
 }
 
 void TfrmWaterMark::done(int result)
 {
-    if (m_Opening) {
-        m_CloseResult = result;
+    if (m_Open.Hold(result))
         return;
-    }
     Shutdown();
     QDialog::done(result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TaskRecord.h"
+#include "editing/PlayerControls.h"
 #include "editing/WatermarkItems.h"
 #include "engine/Bitmap24.h"
 #include "media/CustomPlayer.h"
@@ -121,8 +122,7 @@ private:
     bool m_Stored = false;
     bool m_ShowHandled = false;
     bool m_Closed = false;
-    bool m_Opening = false;
-    std::optional<int> m_CloseResult;
+    TGuardedOpen m_Open;
     int64_t m_LengthUs = 0;
     int m_LengthSec = 0;
     int64_t m_ShownTime = -1;

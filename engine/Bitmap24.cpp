@@ -10,4 +10,10 @@ void TBitmap24::SetSize(int width, int height)
     m_Pixels.resize(static_cast<size_t>(m_Stride) * static_cast<size_t>(m_Height));
 }
 
+void TBitmap24::CopyFrom(const TBitmap24& other)
+{
+    SetSize(other.m_Width, other.m_Height);
+    m_Pixels = other.m_Pixels;
+}
+
 } // namespace tarnwick

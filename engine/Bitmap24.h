@@ -11,6 +11,8 @@ namespace tarnwick {
 class TBitmap24 {
 public:
     void SetSize(int width, int height);
+    // The other picture's size and pixels; the drawing lock is not copied.
+    void CopyFrom(const TBitmap24& other);
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
     // Bytes per row, a multiple of 4.

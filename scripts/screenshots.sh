@@ -143,6 +143,10 @@ shot_watermark()
     sleep 0.3
     type_text "Summer 2026"
     key Return
+    click_at "$dialog" $((10 + 452 + 65)) $((502 + 24 + 12))   # suiColorBoxcmb
+    sleep 0.5
+    type_text "White"
+    key Return
     sleep 1.5
     park_pointer
     screenshot "$shots/watermark.png" "$dialog" || x11_fail "no screenshot of the watermark dialog"

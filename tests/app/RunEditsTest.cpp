@@ -25,12 +25,15 @@ TEST(RunEdits, RecordsBecomeInputEditsMarksAndTexts)
     record.CropLeft = record.CropRight = 40;
     record.Brightness = 300;
     record.ZoomMode = "pan";
+    record.WaterMarks = {TWmRec{}, TWmRec{}}; // the first one draws nothing
+    record.WaterMarks[1].Text = "Mine";
     EXPECT_TRUE(HasEdits(record));
     EXPECT_EQ(TrimmedLengthText(record), "30");
-    EXPECT_EQ(EditMarks(record), "\u2702\u25E7\u2600");
+    EXPECT_EQ(EditMarks(record), "\u2702\u25E7\u2600\u00A9");
     EXPECT_EQ(EditSummary(record), "Trimmed: from 0:00:10 to 0:00:40\n"
                                    "Cropped: left 40, top 0, right 40, bottom 0 pixels\n"
-                                   "Effects: brightness 300, contrast 0, saturation 255, exposure 0");
+                                   "Effects: brightness 300, contrast 0, saturation 255, exposure 0\n"
+                                   "Watermarks: 1");
     const TInputEdits edits = InputEditsOf(record);
     EXPECT_EQ(edits.Length, 30000000);
     EXPECT_EQ(edits.CropLeft, 40);
@@ -50,6 +53,7 @@ TEST(RunEdits, RecordsBecomeInputEditsMarksAndTexts)
     EXPECT_EQ(record.DurationSec, 100);
     EXPECT_EQ(record.ZoomMode, "full");
     EXPECT_EQ(record.Brightness, 255);
+    EXPECT_TRUE(record.WaterMarks.empty());
 }
 
 TEST(RunEdits, EachInputsEffectsReachItsOwnFrames)

@@ -158,6 +158,9 @@ TEST_F(WatermarkDialogTest, ATextAddedEditedMovedAndKeptByOk)
         auto* editor = Control<QLineEdit>("edt1");
         ASSERT_TRUE(editor->isVisible());
         QTest::keyClicks(editor, "Hello");
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_FALSE(editor->isVisible());
+        ASSERT_TRUE(Dialog->isVisible()) << "Enter ends the editing, not the dialog";
         EXPECT_EQ(Rows(), std::vector<std::string>{"Hello"});
         const TWmRec& item = Dialog->Items().Item(0);
         EXPECT_EQ(item.Text, "Hello");
