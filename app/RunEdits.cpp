@@ -159,14 +159,16 @@ const TRunEffects::TPreparedItem* TRunEffects::PreparedItem(size_t input, size_t
 void TRunEffects::NarrowArea(THookArea& area) const
 {
     const size_t input = static_cast<size_t>(std::max(area.InputIndex, 0));
-    const auto nothing = [&area] { area.Right = area.Left; };
-    if (input >= m_PerInput.size())
-        return nothing();
+    if (input >= m_PerInput.size()) {
+        area.Boxes.clear();
+        return;
+    }
     const TSegmentLook& look = m_PerInput[input];
     if (ChangesPicture(look.Effects))
         return;
     const bool timed = area.SegmentTime != INT64_MIN;
-    int left = area.Right, top = area.Bottom, right = area.Left, bottom = area.Top;
+    const TPictureArea frame{0, 0, area.Width, area.Height};
+    std::vector<TPictureArea> boxes;
     for (size_t i = 0; i < look.WaterMarks.size(); ++i) {
         const TWmRec& item = look.WaterMarks[i];
         if (!timed || !ItemDrawable(item) || !ItemShownAt(item, area.SegmentTime))
@@ -174,17 +176,14 @@ void TRunEffects::NarrowArea(THookArea& area) const
         const TPreparedItem* prepared = PreparedItem(input, i);
         if (prepared == nullptr || !prepared->Art)
             return; // the whole frame: the hook raises the reason and the frame goes on as it came
-        left = std::min(left, ItemLeft(item));
-        top = std::min(top, ItemTop(item));
-        right = std::max(right, ItemLeft(item) + prepared->Art->Picture.Width());
-        bottom = std::max(bottom, ItemTop(item) + prepared->Art->Picture.Height());
+        const TPictureArea box =
+            Intersection({ItemLeft(item), ItemTop(item), ItemLeft(item) + prepared->Art->Picture.Width(),
+                          ItemTop(item) + prepared->Art->Picture.Height()},
+                         frame);
+        if (!box.Empty())
+            boxes.push_back(box);
     }
-    area.Left = std::max(left, area.Left);
-    area.Top = std::max(top, area.Top);
-    area.Right = std::min(right, area.Right);
-    area.Bottom = std::min(bottom, area.Bottom);
-    if (area.Right <= area.Left || area.Bottom <= area.Top)
-        nothing();
+    area.Boxes = std::move(boxes);
 }
 
 void TRunEffects::Apply(THookInfo& info) const

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <spawn.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,12 +201,16 @@ int main(int argc, char** argv)
         graph, "-map", "[v]", "-map", "[a]", "-c:v", "mpeg4", "-b:v", "1500000", "-c:a", "aac", "-b:a", "128000",
         peerOutput};
 
+    // "--only a", "--only b" or "--only c" runs one variant, for a profiler.
+    const int only = argc == 3 && std::string(argv[1]) == "--only" ? argv[2][0] - 'a' : -1;
     const char* const names[3] = {"(a) no hook:         ", "(b) hook, 2 items:   ", "(c) ffmpeg program:  "};
     std::vector<double> wall[3], cpu[3];
     for (int round = 0; round < kRounds; ++round) {
         // Rotate the order so that no variant always meets a warmer cache.
         for (int step = 0; step < 3; ++step) {
             const int variant = (round + step) % 3;
+            if (only >= 0 && variant != only)
+                continue;
             TTiming timing;
             if (variant == 0)
                 timing = Join(clips, folder.File("out-plain.mp4"), nullptr);
@@ -223,6 +228,10 @@ int main(int argc, char** argv)
     std::printf("watermark benchmark: 3 clips of 10 s joined to 640x480 25 fps MPEG-4 + AAC, a text and a PNG item "
                 "on every frame, median of %d runs\n",
                 kRounds);
+    if (only >= 0) {
+        std::printf("  %s wall %6.2f s  cpu %6.2f s\n", names[only], Median(wall[only]), Median(cpu[only]));
+        return 0;
+    }
     for (int variant = 0; variant < 3; ++variant)
         std::printf("  %s wall %6.2f s  cpu %6.2f s\n", names[variant], Median(wall[variant]), Median(cpu[variant]));
     std::printf("  hook cost: (b)/(a) = %.3f (goal <= 1.15)  [cpu %.3f]\n", Median(wall[1]) / Median(wall[0]),

@@ -6,6 +6,16 @@
 
 namespace tarnwick {
 
+// A rectangle of a picture's pixels, right and bottom edges out.
+struct TPictureArea {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool Empty() const { return Right <= Left || Bottom <= Top; }
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool operator==(const TPictureArea&) const = default;
+};
+TPictureArea Intersection(const TPictureArea& a, const TPictureArea& b);
+
 // A 24-bit picture: three bytes per pixel in blue, green, red order, row 0
 // at the top, each row padded to a multiple of 4 bytes.
 class TBitmap24 {

@@ -5,6 +5,8 @@
 #include "engine/MainThreadDispatcher.h"
 #include "engine/PreviewWindow.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
@@ -99,14 +101,17 @@ void TCustomFFmpeg::PreprocessVideoFrame(AVFrame* picture, int64_t pts, const TF
 void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts, const TFrameOrigin& origin)
 {
     THookArea area{origin.InputIndex, origin.SegmentTime, picture->width, picture->height,
-                   0,                 0,                  picture->width, picture->height};
+                   {TPictureArea{0, 0, picture->width, picture->height}}};
     if (HookAreaCallback)
         HookAreaCallback(area);
-    if (area.Right <= area.Left || area.Bottom <= area.Top)
+    const bool onPicture = std::any_of(area.Boxes.begin(), area.Boxes.end(), [picture](const TPictureArea& box) {
+        return !Intersection(box, {0, 0, picture->width, picture->height}).Empty();
+    });
+    if (!onPicture)
         return; // the handler has nothing to do on this picture
     TPictureConverter& pictures = m_Hooks->HookPictures;
     TFrameEvent event;
-    if (!pictures.FrameToBitmap(picture, {area.Left, area.Top, area.Right, area.Bottom})) {
+    if (!pictures.FrameToBitmap(picture, area.Boxes)) {
         FFLogger().Log(this, llError, "Cannot initialize the toRGB conversion context");
         event.StopHook = true;
     } else {
@@ -122,9 +127,8 @@ void TCustomFFmpeg::RunFrameHook(AVFrame* picture, int64_t pts, const TFrameOrig
             event.Update = false;
         }
         // Only a picture that changed is copied from the decoder's buffers and written back.
-        const TPictureConverter::TArea changed =
-            event.Update ? pictures.ChangedArea() : TPictureConverter::TArea{};
-        if (!changed.Empty()) {
+        const TPictureConverter::TAreas changed = event.Update ? pictures.ChangedAreas() : TPictureConverter::TAreas{};
+        if (!changed.empty()) {
             if (av_frame_make_writable(picture) < 0) {
                 FFLogger().Log(this, llError, "hook buf malloc error.");
             } else if (!pictures.BitmapToFrame(picture, changed)) {

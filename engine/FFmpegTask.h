@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Bitmap24.h"
 #include "engine/OptionRecords.h"
 #include "engine/TaskOptions.h"
 
@@ -37,13 +38,14 @@ struct TFrameEvent {
     int64_t SegmentTime = INT64_MIN; // microseconds from the start of the part of that input in use; INT64_MIN unknown
 };
 
-// What of a picture the frame hook will work on, asked before the picture is converted for it:
-// preset to the whole picture; an empty area skips the hook for that picture.
+// What of a picture the frame hook will work on, asked before the picture is converted for it.
+// Boxes come as the whole picture; the handler may replace them by the boxes it will draw in, and
+// no box skips the hook for that picture.
 struct THookArea {
     int InputIndex = -1;
     int64_t SegmentTime = INT64_MIN;
     int Width = 0, Height = 0;
-    int Left = 0, Top = 0, Right = 0, Bottom = 0; // right and bottom edges out
+    std::vector<TPictureArea> Boxes;
 };
 
 // Where a decoded picture comes from: its input and its time within the part of it in use.

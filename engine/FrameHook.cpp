@@ -60,20 +60,9 @@ void* LoadHookLibrary(const std::string& path)
     return handle;
 }
 
-// A same-size colour converter, reused while the formats and size stay, and
-// sliced over the machine's cores.
-SwsContext* CachedConverter(SwsContext* current, int width, int height, AVPixelFormat from, AVPixelFormat to)
+// A same-size colour converter; large pictures are sliced over the machine's cores.
+SwsContext* MakeConverter(int width, int height, AVPixelFormat from, AVPixelFormat to)
 {
-    if (current) {
-        int64_t w = 0, h = 0, source = 0, target = 0;
-        av_opt_get_int(current, "srcw", 0, &w);
-        av_opt_get_int(current, "srch", 0, &h);
-        av_opt_get_int(current, "src_format", 0, &source);
-        av_opt_get_int(current, "dst_format", 0, &target);
-        if (w == width && h == height && source == from && target == to)
-            return current;
-        sws_freeContext(current);
-    }
     SwsContext* context = sws_alloc_context();
     av_opt_set_int(context, "srcw", width, 0);
     av_opt_set_int(context, "srch", height, 0);
@@ -82,7 +71,9 @@ SwsContext* CachedConverter(SwsContext* current, int width, int height, AVPixelF
     av_opt_set_int(context, "dsth", height, 0);
     av_opt_set_int(context, "dst_format", to, 0);
     av_opt_set_int(context, "sws_flags", SWS_BICUBIC, 0);
-    av_opt_set_int(context, "threads", 0, 0);
+    // Slices pay off on large pictures; a watermark's box is done sooner than threads wake.
+    constexpr int64_t kSlicedFrom = 320 * 240;
+    av_opt_set_int(context, "threads", int64_t{width} * height >= kSlicedFrom ? 0 : 1, 0);
     if (sws_init_context(context, nullptr, nullptr) < 0) {
         sws_freeContext(context);
         return nullptr;
@@ -97,19 +88,11 @@ TPictureConverter::TPictureConverter() : m_Rgb(av_frame_alloc()) {}
 TPictureConverter::~TPictureConverter()
 {
     av_frame_free(&m_Rgb);
-    sws_freeContext(m_ToRgb);
-    sws_freeContext(m_FromRgb);
+    for (TScaler& scaler : m_Scalers)
+        sws_freeContext(scaler.Context);
 }
 
 namespace {
-
-using TArea = TPictureConverter::TArea;
-
-TArea Intersection(const TArea& a, const TArea& b)
-{
-    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-            std::min(a.Bottom, b.Bottom)};
-}
 
 // Formats whose planes cannot be entered at any pixel: they are converted whole.
 bool WholeOnly(AVPixelFormat format)
@@ -121,16 +104,20 @@ bool WholeOnly(AVPixelFormat format)
 
 // The area on the format's sample grid, with a margin that keeps the scaler's edge handling away
 // from the pixels asked for: columns on a 16-pixel and rows on a 4-pixel grid suit every chroma
-// subsampling.
-TArea OnSampleGrid(const TArea& area, int width, int height, AVPixelFormat format)
+// subsampling. Within the picture.
+TPictureArea OnSampleGrid(const TPictureArea& area, int width, int height, AVPixelFormat format)
 {
+    const TPictureArea whole{0, 0, width, height};
     if (WholeOnly(format))
-        return {0, 0, width, height};
+        return whole;
     constexpr int kMargin = 8;
     const auto down = [](int value, int step) { return std::max(value, 0) / step * step; };
-    const auto up = [](int value, int step, int limit) { return std::min((value + step - 1) / step * step, limit); };
-    return {down(area.Left - kMargin, 16), down(area.Top - kMargin, 4), up(area.Right + kMargin, 16, width),
-            up(area.Bottom + kMargin, 4, height)};
+    const auto up = [](int value, int step, int limit) {
+        return std::clamp((value + step - 1) / step * step, 0, limit);
+    };
+    const TPictureArea grid{down(area.Left - kMargin, 16), down(area.Top - kMargin, 4),
+                            up(area.Right + kMargin, 16, width), up(area.Bottom + kMargin, 4, height)};
+    return Intersection(grid, whole);
 }
 
 // Each plane of a picture from pixel (left, top) on: its rows by the plane's subsampling, its bytes
@@ -138,6 +125,10 @@ TArea OnSampleGrid(const TArea& area, int width, int height, AVPixelFormat forma
 bool PlanesFrom(AVPixelFormat format, uint8_t* const data[], const int linesize[], int left, int top,
                 uint8_t* planes[4])
 {
+    if (left == 0 && top == 0) {
+        std::copy_n(data, 4, planes); // as they are, palettes included
+        return true;
+    }
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     int leftBytes[4] = {};
     if (descriptor == nullptr || av_image_fill_linesizes(leftBytes, format, left) < 0)
@@ -152,54 +143,65 @@ bool PlanesFrom(AVPixelFormat format, uint8_t* const data[], const int linesize[
     return true;
 }
 
-// Converts the area of one picture into the same area of another of the same size.
-bool ConvertArea(SwsContext*& context, AVPixelFormat from, uint8_t* const fromData[], const int fromLinesize[],
-                 AVPixelFormat to, uint8_t* const toData[], const int toLinesize[], const TArea& area)
+} // namespace
+
+SwsContext* TPictureConverter::Scaler(int width, int height, int from, int to)
 {
-    const int width = area.Right - area.Left, height = area.Bottom - area.Top;
-    context = CachedConverter(context, width, height, from, to);
+    ++m_Uses;
+    for (TScaler& scaler : m_Scalers)
+        if (scaler.Width == width && scaler.Height == height && scaler.From == from && scaler.To == to) {
+            scaler.LastUse = m_Uses;
+            return scaler.Context;
+        }
+    // A few areas at a time (a frame's watermarks); the one unused longest makes room.
+    constexpr size_t kKept = 8;
+    if (m_Scalers.size() >= kKept) {
+        const auto oldest = std::min_element(m_Scalers.begin(), m_Scalers.end(),
+                                             [](const TScaler& a, const TScaler& b) { return a.LastUse < b.LastUse; });
+        sws_freeContext(oldest->Context);
+        m_Scalers.erase(oldest);
+    }
+    SwsContext* context =
+        MakeConverter(width, height, static_cast<AVPixelFormat>(from), static_cast<AVPixelFormat>(to));
+    if (context != nullptr)
+        m_Scalers.push_back({width, height, from, to, context, m_Uses});
+    return context;
+}
+
+bool TPictureConverter::ConvertArea(int from, uint8_t* const fromData[], const int fromLinesize[], int to,
+                                    uint8_t* const toData[], const int toLinesize[], const TPictureArea& area)
+{
+    SwsContext* context = Scaler(area.Width(), area.Height(), from, to);
     uint8_t* source[4];
     uint8_t* target[4];
-    if (context == nullptr)
+    if (context == nullptr ||
+        !PlanesFrom(static_cast<AVPixelFormat>(from), fromData, fromLinesize, area.Left, area.Top, source) ||
+        !PlanesFrom(static_cast<AVPixelFormat>(to), toData, toLinesize, area.Left, area.Top, target))
         return false;
-    if (area.Left == 0 && area.Top == 0) {
-        // The planes as they are, palettes included.
-        std::copy_n(fromData, 4, source);
-        std::copy_n(toData, 4, target);
-    } else if (!PlanesFrom(from, fromData, fromLinesize, area.Left, area.Top, source) ||
-               !PlanesFrom(to, toData, toLinesize, area.Left, area.Top, target))
-        return false;
-    sws_scale(context, source, fromLinesize, 0, height, target, toLinesize);
+    sws_scale(context, source, fromLinesize, 0, area.Height(), target, toLinesize);
     return true;
 }
 
-} // namespace
-
 bool TPictureConverter::FrameToBitmap(const AVFrame* picture)
 {
-    return FrameToBitmap(picture, {0, 0, picture->width, picture->height});
+    return FrameToBitmap(picture, {TPictureArea{0, 0, picture->width, picture->height}});
 }
 
-bool TPictureConverter::FrameToBitmap(const AVFrame* picture, const TArea& wanted)
+bool TPictureConverter::FrameToBitmap(const AVFrame* picture, const TAreas& wanted)
 {
     const int width = picture->width, height = picture->height;
     const auto format = static_cast<AVPixelFormat>(picture->format);
     m_Bitmap.SetSize(width, height);
-    const TArea whole{0, 0, width, height};
-    m_Filled = Intersection(OnSampleGrid(wanted, width, height, format), whole);
-    if (m_Filled.Empty())
+    m_Filled.clear();
+    for (const TPictureArea& area : wanted)
+        if (const TPictureArea filled = OnSampleGrid(area, width, height, format); !filled.Empty())
+            m_Filled.push_back(filled);
+    if (m_Filled.empty())
         return false;
-    const int rows = m_Filled.Bottom - m_Filled.Top;
     // A BGR24 picture with even sizes and the bitmap's row size is used as it is.
     m_UsedDirectly = format == AV_PIX_FMT_BGR24 && width % 2 == 0 && height % 2 == 0 &&
                      picture->linesize[0] == m_Bitmap.Stride();
-    if (m_UsedDirectly) {
-        CopyRows(picture->data[0] + static_cast<ptrdiff_t>(m_Filled.Top) * picture->linesize[0],
-                 picture->linesize[0], m_Bitmap.Row(m_Filled.Top), m_Bitmap.Stride(), width * 3, rows);
-        RememberFilled();
-        return true;
-    }
-    if (m_Rgb->width < width || m_Rgb->height < height) {
+    if (!m_UsedDirectly && (m_Rgb->width < width || m_Rgb->height < height)) {
         av_frame_unref(m_Rgb);
         m_Rgb->format = AV_PIX_FMT_BGR24;
         m_Rgb->width = width;
@@ -207,12 +209,19 @@ bool TPictureConverter::FrameToBitmap(const AVFrame* picture, const TArea& wante
         if (av_frame_get_buffer(m_Rgb, 4) < 0)
             return false;
     }
-    if (!ConvertArea(m_ToRgb, format, picture->data, picture->linesize, AV_PIX_FMT_BGR24, m_Rgb->data,
-                     m_Rgb->linesize, m_Filled))
-        return false;
-    CopyRows(m_Rgb->data[0] + static_cast<ptrdiff_t>(m_Filled.Top) * m_Rgb->linesize[0] + m_Filled.Left * 3,
-             m_Rgb->linesize[0], m_Bitmap.Row(m_Filled.Top) + m_Filled.Left * 3, m_Bitmap.Stride(),
-             (m_Filled.Right - m_Filled.Left) * 3, rows);
+    for (const TPictureArea& area : m_Filled) {
+        const uint8_t* rows = picture->data[0];
+        int stride = picture->linesize[0];
+        if (!m_UsedDirectly) {
+            if (!ConvertArea(format, picture->data, picture->linesize, AV_PIX_FMT_BGR24, m_Rgb->data, m_Rgb->linesize,
+                             area))
+                return false;
+            rows = m_Rgb->data[0];
+            stride = m_Rgb->linesize[0];
+        }
+        CopyRows(rows + static_cast<ptrdiff_t>(area.Top) * stride + area.Left * 3, stride,
+                 m_Bitmap.Row(area.Top) + area.Left * 3, m_Bitmap.Stride(), area.Width() * 3, area.Height());
+    }
     RememberFilled();
     return true;
 }
@@ -222,23 +231,22 @@ void TPictureConverter::RememberFilled()
     const size_t bytes = static_cast<size_t>(m_Bitmap.Stride()) * static_cast<size_t>(m_Bitmap.Height());
     if (m_FilledCopy.size() != bytes)
         m_FilledCopy.assign(bytes, 0);
-    const size_t from = static_cast<size_t>(m_Filled.Top) * static_cast<size_t>(m_Bitmap.Stride());
-    const size_t to = static_cast<size_t>(m_Filled.Bottom) * static_cast<size_t>(m_Bitmap.Stride());
-    std::memcpy(m_FilledCopy.data() + from, m_Bitmap.Row(m_Filled.Top), to - from);
+    for (const TPictureArea& area : m_Filled)
+        CopyRows(m_Bitmap.Row(area.Top) + area.Left * 3, m_Bitmap.Stride(),
+                 m_FilledCopy.data() + static_cast<size_t>(area.Top) * static_cast<size_t>(m_Bitmap.Stride()) +
+                     area.Left * 3,
+                 m_Bitmap.Stride(), area.Width() * 3, area.Height());
 }
 
-TPictureConverter::TArea TPictureConverter::ChangedArea() const
+TPictureArea TPictureConverter::ChangedPart(const TPictureArea& area) const
 {
-    const int stride = m_Bitmap.Stride();
-    if (m_FilledCopy.size() != static_cast<size_t>(stride) * static_cast<size_t>(m_Bitmap.Height()))
-        return m_Filled;
-    // Only what was filled is compared: pixels elsewhere are not the picture's.
-    const auto firstByte = static_cast<size_t>(m_Filled.Left) * 3;
-    const auto endByte = static_cast<size_t>(m_Filled.Right) * 3;
-    TArea area{m_Filled.Right, m_Filled.Bottom, m_Filled.Left, m_Filled.Top};
-    for (int y = m_Filled.Top; y < m_Filled.Bottom; ++y) {
+    const auto stride = static_cast<size_t>(m_Bitmap.Stride());
+    const auto firstByte = static_cast<size_t>(area.Left) * 3;
+    const auto endByte = static_cast<size_t>(area.Right) * 3;
+    TPictureArea part{area.Right, area.Bottom, area.Left, area.Top};
+    for (int y = area.Top; y < area.Bottom; ++y) {
         const uint8_t* now = m_Bitmap.Row(y);
-        const uint8_t* was = m_FilledCopy.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
+        const uint8_t* was = m_FilledCopy.data() + static_cast<size_t>(y) * stride;
         if (std::memcmp(now + firstByte, was + firstByte, endByte - firstByte) == 0)
             continue;
         size_t first = firstByte, last = endByte;
@@ -246,40 +254,49 @@ TPictureConverter::TArea TPictureConverter::ChangedArea() const
             ++first;
         while (now[last - 1] == was[last - 1])
             --last;
-        area.Left = std::min(area.Left, static_cast<int>(first / 3));
-        area.Right = std::max(area.Right, static_cast<int>((last + 2) / 3));
-        area.Top = std::min(area.Top, y);
-        area.Bottom = y + 1;
+        part.Left = std::min(part.Left, static_cast<int>(first / 3));
+        part.Right = std::max(part.Right, static_cast<int>((last + 2) / 3));
+        part.Top = std::min(part.Top, y);
+        part.Bottom = y + 1;
     }
-    return area;
+    return part;
 }
 
-bool TPictureConverter::BitmapToFrame(AVFrame* picture) { return BitmapToFrame(picture, ChangedArea()); }
-
-bool TPictureConverter::BitmapToFrame(AVFrame* picture, const TArea& changed)
+TPictureConverter::TAreas TPictureConverter::ChangedAreas() const
 {
-    if (changed.Empty())
-        return true;
-    const int width = m_Bitmap.Width();
-    if (m_UsedDirectly) {
-        CopyRows(m_Bitmap.Row(changed.Top), m_Bitmap.Stride(),
-                 picture->data[0] + static_cast<ptrdiff_t>(changed.Top) * picture->linesize[0], picture->linesize[0],
-                 width * 3, changed.Bottom - changed.Top);
-        return true;
-    }
-    const auto format = static_cast<AVPixelFormat>(picture->format);
-    // The last area is kept while the changes stay in it: its scaler is made once.
-    const bool keep = !m_Converted.Empty() && m_Filled.Contains(m_Converted) && m_Converted.Contains(changed);
-    const TArea area = keep ? m_Converted
-                            : Intersection(OnSampleGrid(changed, picture->width, picture->height, format), m_Filled);
-    CopyRows(m_Bitmap.Row(area.Top) + area.Left * 3, m_Bitmap.Stride(),
-             m_Rgb->data[0] + static_cast<ptrdiff_t>(area.Top) * m_Rgb->linesize[0] + area.Left * 3,
-             m_Rgb->linesize[0], (area.Right - area.Left) * 3, area.Bottom - area.Top);
-    m_Converted = area;
-    if (!ConvertArea(m_FromRgb, AV_PIX_FMT_BGR24, m_Rgb->data, m_Rgb->linesize, format, picture->data,
-                     picture->linesize, area)) {
-        m_Converted = {};
-        return false;
+    // Only what was filled is compared: pixels elsewhere are not the picture's.
+    TAreas changed;
+    for (const TPictureArea& area : m_Filled)
+        if (const TPictureArea part = ChangedPart(area); !part.Empty())
+            changed.push_back(part);
+    return changed;
+}
+
+bool TPictureConverter::BitmapToFrame(AVFrame* picture) { return BitmapToFrame(picture, ChangedAreas()); }
+
+bool TPictureConverter::BitmapToFrame(AVFrame* picture, const TAreas& changed)
+{
+    for (const TPictureArea& part : changed) {
+        if (m_UsedDirectly) {
+            CopyRows(m_Bitmap.Row(part.Top) + part.Left * 3, m_Bitmap.Stride(),
+                     picture->data[0] + static_cast<ptrdiff_t>(part.Top) * picture->linesize[0] + part.Left * 3,
+                     picture->linesize[0], part.Width() * 3, part.Height());
+            continue;
+        }
+        // The changed pixels on the sample grid, inside what was filled: the rest keeps its own values.
+        TPictureArea area = OnSampleGrid(part, picture->width, picture->height,
+                                         static_cast<AVPixelFormat>(picture->format));
+        for (const TPictureArea& filled : m_Filled)
+            if (!Intersection(filled, part).Empty()) {
+                area = Intersection(area, filled);
+                break;
+            }
+        CopyRows(m_Bitmap.Row(area.Top) + area.Left * 3, m_Bitmap.Stride(),
+                 m_Rgb->data[0] + static_cast<ptrdiff_t>(area.Top) * m_Rgb->linesize[0] + area.Left * 3,
+                 m_Rgb->linesize[0], area.Width() * 3, area.Height());
+        if (!ConvertArea(AV_PIX_FMT_BGR24, m_Rgb->data, m_Rgb->linesize, picture->format, picture->data,
+                         picture->linesize, area))
+            return false;
     }
     return true;
 }

@@ -18,47 +18,49 @@ namespace tarnwick {
 // buffer that only grows.
 class TPictureConverter {
 public:
+    using TAreas = std::vector<TPictureArea>;
+
     TPictureConverter();
     ~TPictureConverter();
     TPictureConverter(const TPictureConverter&) = delete;
     TPictureConverter& operator=(const TPictureConverter&) = delete;
 
-    // Pixels of the bitmap, right and bottom edges out.
-    struct TArea {
-        int Left = 0, Top = 0, Right = 0, Bottom = 0;
-        bool Empty() const { return Right <= Left || Bottom <= Top; }
-        bool Contains(const TArea& other) const
-        {
-            return other.Left >= Left && other.Top >= Top && other.Right <= Right && other.Bottom <= Bottom;
-        }
-    };
-
     // Fills the bitmap from the picture; false when no scaler can be made.
     bool FrameToBitmap(const AVFrame* picture);
-    // Fills only the area (and a margin); the rest of the bitmap is not the picture's, and changes
-    // made there are not written back.
-    bool FrameToBitmap(const AVFrame* picture, const TArea& wanted);
-    // What the bitmap's user changed of what was filled; empty when nothing.
-    TArea ChangedArea() const;
+    // Fills only the areas (each with a margin); the rest of the bitmap is not the picture's, and
+    // changes made there are not written back. False as well when no area lies on the picture.
+    bool FrameToBitmap(const AVFrame* picture, const TAreas& wanted);
+    // Per filled area, the box around the pixels the bitmap's user changed in it.
+    TAreas ChangedAreas() const;
     // Writes the bitmap back into the picture it was filled from; false when
     // the scaler back cannot be made. An unchanged bitmap leaves the picture
     // as it was (a round trip through RGB would only lose precision).
     bool BitmapToFrame(AVFrame* picture);
-    // The same with the changed area already known.
-    bool BitmapToFrame(AVFrame* picture, const TArea& changed);
+    // The same with the changed areas already known.
+    bool BitmapToFrame(AVFrame* picture, const TAreas& changed);
     TBitmap24& Bitmap() { return m_Bitmap; }
 
 private:
+    struct TScaler {
+        int Width = 0, Height = 0, From = 0, To = 0;
+        SwsContext* Context = nullptr;
+        uint64_t LastUse = 0;
+    };
+    // A same-size converter for an area of that size, kept for the next pictures.
+    SwsContext* Scaler(int width, int height, int from, int to);
+    bool ConvertArea(int from, uint8_t* const fromData[], const int fromLinesize[], int to, uint8_t* const toData[],
+                     const int toLinesize[], const TPictureArea& area);
     void RememberFilled();
+    // The bounding box of the pixels changed within a filled area; empty when none.
+    TPictureArea ChangedPart(const TPictureArea& area) const;
 
     TBitmap24 m_Bitmap;
     std::vector<uint8_t> m_FilledCopy; // the bitmap as it was filled
-    TArea m_Filled;                    // what of it was filled
-    AVFrame* m_Rgb = nullptr;      // BGR24 copy when the picture cannot be used directly
+    TAreas m_Filled;                   // what of it was filled
+    AVFrame* m_Rgb = nullptr;          // BGR24 copy when the picture cannot be used directly
     bool m_UsedDirectly = false;
-    SwsContext* m_ToRgb = nullptr;
-    SwsContext* m_FromRgb = nullptr;
-    TArea m_Converted; // kept while the changes stay inside it, with its scaler
+    std::vector<TScaler> m_Scalers;
+    uint64_t m_Uses = 0;
 };
 
 // One loaded frame-hook plug-in.

@@ -206,7 +206,7 @@ TEST(RunEdits, TheHookIsAskedOnlyForTheBoxesOfTheItemsDue)
     TWmRec edge = PictureItem("/pics/logo.png", 95);
     edge.ImageTop = -1;
     edge.ImageHeight = 3;
-    edge.StartSec = 30;
+    edge.StartSec = 8;
     edge.EndSec = 40;
     plain.WaterMarks = {far, late, edge};
     brightened.Brightness = 300;
@@ -215,17 +215,19 @@ TEST(RunEdits, TheHookIsAskedOnlyForTheBoxesOfTheItemsDue)
     effects.PrepareArt(artist);
 
     const auto areaAt = [&effects](int input, int64_t time) {
-        THookArea area{input, time, 100, 50, 0, 0, 100, 50};
+        THookArea area{input, time, 100, 50, {TPictureArea{0, 0, 100, 50}}};
         effects.NarrowArea(area);
-        return area.Right <= area.Left || area.Bottom <= area.Top
-                   ? std::string("none")
-                   : std::to_string(area.Left) + "," + std::to_string(area.Top) + "-" + std::to_string(area.Right) +
-                         "," + std::to_string(area.Bottom);
+        std::string boxes;
+        for (const TPictureArea& box : area.Boxes)
+            boxes += (boxes.empty() ? "" : ";") + std::to_string(box.Left) + "," + std::to_string(box.Top) + "-" +
+                     std::to_string(box.Right) + "," + std::to_string(box.Bottom);
+        return boxes.empty() ? std::string("none") : boxes;
     };
     EXPECT_EQ(areaAt(0, 0), "none") << "an item far outside the frame asks for nothing";
     EXPECT_EQ(areaAt(0, 6000000), "2,0-3,1");
+    EXPECT_EQ(areaAt(0, 9000000), "2,0-3,1;95,0-96,2") << "one box per item";
     EXPECT_EQ(areaAt(0, 35000000), "95,0-96,2") << "the picture's row above the frame is left out";
-    EXPECT_EQ(areaAt(0, 20000000), "none") << "no item due";
+    EXPECT_EQ(areaAt(0, 20000000 * 3), "none") << "no item due";
     EXPECT_EQ(areaAt(0, INT64_MIN), "none");
     EXPECT_EQ(areaAt(1, 0), "0,0-100,50") << "effects change the whole frame";
     EXPECT_EQ(areaAt(5, 0), "none");

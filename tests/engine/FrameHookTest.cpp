@@ -110,6 +110,42 @@ TEST(PictureConverter, OnlyTheChangedPartOfThePictureIsConvertedBack)
     }
 }
 
+TEST(PictureConverter, BoxesAloneAreFilledAndWrittenBack)
+{
+    AVFrame* picture = PatternPicture(AV_PIX_FMT_YUV420P, 160, 96);
+    AVFrame* original = av_frame_clone(picture);
+    ASSERT_EQ(av_frame_make_writable(original), 0);
+    ASSERT_EQ(av_frame_copy(original, picture), 0);
+    TPictureConverter converter;
+    ASSERT_TRUE(converter.FrameToBitmap(picture, {TPictureArea{4, 4, 12, 10}, TPictureArea{140, 80, 150, 90}}));
+    TBitmap24& bitmap = converter.Bitmap();
+    // A red block of 4 x 4 pixels: single pixels would lose their colour to the shared chroma.
+    const auto paint = [&bitmap](int left, int top) {
+        for (int y = top; y < top + 4; ++y)
+            for (int x = left; x < left + 4; ++x) {
+                bitmap.Row(y)[x * 3] = 0;
+                bitmap.Row(y)[x * 3 + 1] = 0;
+                bitmap.Row(y)[x * 3 + 2] = 255;
+            }
+    };
+    paint(6, 6);
+    paint(144, 84);
+    paint(80, 48); // outside both boxes: not the picture's
+    EXPECT_EQ(converter.ChangedAreas().size(), 2u);
+    ASSERT_TRUE(converter.BitmapToFrame(picture));
+    // The middle of the picture and its rows between the boxes keep their bytes.
+    for (const int y : {40, 48, 56})
+        EXPECT_EQ(std::memcmp(picture->data[0] + y * picture->linesize[0],
+                              original->data[0] + y * original->linesize[0], 160),
+                  0)
+            << "row " << y;
+    ASSERT_TRUE(converter.FrameToBitmap(picture));
+    EXPECT_GT(converter.Bitmap().Row(7)[7 * 3 + 2], 200) << "the first box's change is in the picture";
+    EXPECT_GT(converter.Bitmap().Row(85)[145 * 3 + 2], 200) << "the second box's change is in the picture";
+    av_frame_free(&original);
+    av_frame_free(&picture);
+}
+
 bool IsRed(const std::array<int, 3>& colour) { return colour[0] > 200 && colour[1] < 60 && colour[2] < 60; }
 
 void PaintRed(TBitmap24& bitmap)
