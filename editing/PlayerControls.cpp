@@ -2,6 +2,7 @@
 
 #include "editing/CropFrame.h"
 #include "editing/Tracker2.h"
+#include "media/CustomPlayer.h"
 #include "ui/FormHelpers.h"
 
 #include <QLabel>
@@ -135,6 +136,16 @@ bool SeekBarMouse(TTrackBar2& bar, QEvent* event, int reserve, bool& armed, cons
             QTimer::singleShot(0, &bar, seek);
     }
     return false;
+}
+
+void LetGoOfPlayer(TVAVoduri& player)
+{
+    player.Hook = false;
+    player.Close(true);
+    player.OnFileOpen = nullptr;
+    player.OnPosition = nullptr;
+    player.OnState = nullptr;
+    player.OnHook = nullptr;
 }
 
 bool TGuardedOpen::Run(const std::function<bool()>& open, const std::function<void(int)>& close)

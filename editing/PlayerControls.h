@@ -64,6 +64,11 @@ QWidget* PlayerPanel(const char* name, const QRect& place, QWidget* parent);
 // once the bar has its final position. True when the event is taken.
 bool SeekBarMouse(TTrackBar2& bar, QEvent* event, int reserve, bool& armed, const std::function<void()>& seek);
 
+class TVAVoduri;
+// Closes the dialog's player, waiting for its threads, and drops every handler the dialog gave it:
+// no frame, report or thread of the player outlives the dialog's use.
+void LetGoOfPlayer(TVAVoduri& player);
+
 // A dialog's player opens a file while the event loop runs: a close asked for meanwhile is held and
 // carried out once the open has returned.
 class TGuardedOpen {

@@ -671,13 +671,7 @@ void TfrmCrop::Shutdown()
     if (tmrPreview)
         tmrPreview->stop();
     m_Stopped = true;
-    // No frame, report or thread of the player outlives the dialog's use.
-    VAVoduri.Hook = false;
-    VAVoduri.Close(true);
-    VAVoduri.OnFileOpen = nullptr;
-    VAVoduri.OnPosition = nullptr;
-    VAVoduri.OnState = nullptr;
-    VAVoduri.OnHook = nullptr;
+    LetGoOfPlayer(VAVoduri);
     {
         std::lock_guard guard(m_FrameLock);
         m_FrameCopy.SetSize(0, 0);

@@ -971,12 +971,7 @@ void TfrmWaterMark::Shutdown()
         tmrStage->stop();
     edt1->hide();
     m_Hooked = false;
-    // No frame, report or thread of the player outlives the dialog's use.
-    VAVoduri.Hook = false;
-    VAVoduri.Close(true);
-    VAVoduri.OnFileOpen = nullptr;
-    VAVoduri.OnState = nullptr;
-    VAVoduri.OnHook = nullptr;
+    LetGoOfPlayer(VAVoduri);
     std::lock_guard guard(m_FrameLock);
     m_FrameCopy.SetSize(0, 0);
     m_FrameReceived = false;
