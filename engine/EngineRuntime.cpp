@@ -4,6 +4,8 @@
 #include "engine/FFmpegLoader.h"
 #include "engine/FFmpegLogger.h"
 
+#include <csignal>
+
 namespace tarnwick {
 
 TEngineRuntime::TEngineRuntime()
@@ -11,6 +13,7 @@ TEngineRuntime::TEngineRuntime()
     FFmpegLoader();
     std::fegetenv(&m_SavedEnvironment);
     fedisableexcept(FE_ALL_EXCEPT); // the libraries' arithmetic must never trap
+    m_SavedFileSizeAction = std::signal(SIGXFSZ, SIG_IGN);
     CodecLock();
     FFLogger();
 }
@@ -19,6 +22,7 @@ TEngineRuntime::~TEngineRuntime()
 {
     FreeFFLogger();
     std::fesetenv(&m_SavedEnvironment);
+    std::signal(SIGXFSZ, m_SavedFileSizeAction == SIG_ERR ? SIG_DFL : m_SavedFileSizeAction);
 }
 
 } // namespace tarnwick

@@ -5,8 +5,9 @@
 namespace tarnwick {
 
 // Process-wide set-up of the engine for the life of main(): floating-point
-// exceptions masked so the libraries' arithmetic never traps, the loader,
-// logger and codec lock created; restored and freed at exit.
+// exceptions masked so the libraries' arithmetic never traps, a file size
+// limit reported as a failed write (not a killed process), the loader, logger
+// and codec lock created; restored and freed at exit.
 class TEngineRuntime {
 public:
     TEngineRuntime();
@@ -16,6 +17,7 @@ public:
 
 private:
     std::fenv_t m_SavedEnvironment{};
+    void (*m_SavedFileSizeAction)(int) = nullptr;
 };
 
 } // namespace tarnwick

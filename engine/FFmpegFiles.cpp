@@ -8,10 +8,13 @@
 #include "engine/UnicodeProtocol.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,7 +185,7 @@ TOutputStreamPlan::~TOutputStreamPlan()
     av_channel_layout_uninit(&ChannelLayout);
 }
 
-TCustomFFmpeg::TOutputFile::~TOutputFile()
+void TCustomFFmpeg::TOutputFile::Close()
 {
     Streams.clear();
     if (Context) {
@@ -191,9 +194,94 @@ TCustomFFmpeg::TOutputFile::~TOutputFile()
         else if (Context->pb && !(Context->oformat->flags & AVFMT_NOFILE))
             avio_closep(&Context->pb);
         Context->pb = nullptr;
-        avformat_free_context(Context);
     }
+}
+
+bool TCustomFFmpeg::TOutputFile::Finish(std::string& error)
+{
+    const bool unusable = HeaderWritten && !TrailerWritten;
+    Close();
+    m_Finished = true;
+    // Devices, pipes and protocols were written as they are: nothing of them is ours to remove.
+    if (PartName.empty())
+        return true;
+    struct stat entry {};
+    if (::stat(PartName.c_str(), &entry) != 0)
+        return true;
+    // An output nothing was written to, or one no player could open, goes; an earlier file of the
+    // name stays as it was.
+    if (entry.st_size == 0 || unusable) {
+        ::unlink(PartName.c_str());
+        return true;
+    }
+    if (::rename(PartName.c_str(), Name.c_str()) == 0)
+        return true;
+    error = "Cannot give the output its name " + Name + ": " + std::strerror(errno) + " (it is kept as " + PartName +
+            ")";
+    return false;
+}
+
+TCustomFFmpeg::TOutputFile::~TOutputFile()
+{
+    Close();
+    if (!m_Finished && !PartName.empty())
+        ::unlink(PartName.c_str()); // set up, never run
+    if (Context)
+        avformat_free_context(Context);
     av_dict_free(&MuxerOptions);
+}
+
+namespace {
+
+constexpr char kPartMark[] = ".tarnwick-";
+constexpr char kPartEnd[] = ".part";
+
+// Only plain files are written through a part file: devices, pipes and protocols take the bytes
+// as they come, and muxers without a file of their own name their files themselves.
+bool WritesThroughPart(const std::string& fileName, const AVOutputFormat* format)
+{
+    if ((format->flags & AVFMT_NOFILE) || fileName.empty() || fileName == "-")
+        return false;
+    if (!NeedsUnicodeUrl(fileName) && fileName.find(':') != std::string::npos &&
+        fileName.find(':') < fileName.find('/'))
+        return false; // a protocol's address
+    struct stat entry {};
+    return ::stat(fileName.c_str(), &entry) != 0 || S_ISREG(entry.st_mode);
+}
+
+// The process id in a part file's name; 0 when the name is not one.
+pid_t PartOwner(const std::string& name)
+{
+    const size_t mark = name.rfind(kPartMark);
+    const size_t endLength = sizeof kPartEnd - 1;
+    if (name.empty() || name[0] != '.' || mark == std::string::npos || name.size() <= endLength ||
+        name.compare(name.size() - endLength, endLength, kPartEnd) != 0)
+        return 0;
+    const std::string digits =
+        name.substr(mark + sizeof kPartMark - 1, name.size() - endLength - mark - (sizeof kPartMark - 1));
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
+        return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+} // namespace
+
+std::string PartNameFor(const std::string& fileName)
+{
+    const std::filesystem::path path(fileName);
+    return (path.parent_path() /
+            ("." + path.filename().string() + kPartMark + std::to_string(::getpid()) + kPartEnd))
+        .string();
+}
+
+void RemoveAbandonedParts(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        const pid_t owner = PartOwner(entry.path().filename().string());
+        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH && entry.is_regular_file(error))
+            std::filesystem::remove(entry.path(), error);
+    }
 }
 
 bool TCustomFFmpeg::HasRoomFor(bool input)
@@ -474,7 +562,13 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& fileName, bool join)
     }
     auto output = std::make_unique<TOutputFile>();
     output->Name = fileName;
-    if (avformat_alloc_output_context2(&output->Context, format, nullptr, url.c_str()) < 0 || !output->Context) {
+    if (WritesThroughPart(fileName, format)) {
+        RemoveAbandonedParts(std::filesystem::path(fileName).parent_path().string());
+        output->PartName = PartNameFor(fileName);
+    }
+    // The muxer writes, and may read back, the part file under its own name.
+    const std::string written = output->PartName.empty() ? url : UrlForFile(output->PartName);
+    if (avformat_alloc_output_context2(&output->Context, format, nullptr, written.c_str()) < 0 || !output->Context) {
         m_ErrorText = "avformat_alloc_context failed";
         return -1;
     }
@@ -517,7 +611,7 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& fileName, bool join)
         return -1;
     }
     if (!(format->flags & AVFMT_NOFILE)) {
-        if (const int result = OpenUrl(&context->pb, &output->OwnIO, url, AVIO_FLAG_WRITE); result < 0) {
+        if (const int result = OpenUrl(&context->pb, &output->OwnIO, written, AVIO_FLAG_WRITE); result < 0) {
             m_ErrorText = tarnwick::ErrorText(fileName, result);
             return -1;
         }
@@ -711,18 +805,16 @@ void TCustomFFmpeg::ConfigureEncoder(TOutputStreamPlan& plan, AVFormatContext* c
 
 void TCustomFFmpeg::ReleaseFiles()
 {
+    std::string failure;
     for (auto& output : m_Outputs) {
-        const std::string name = output->Name;
-        const bool wroteFile = output->Context && !(output->Context->oformat->flags & AVFMT_NOFILE);
-        const bool unusable = output->HeaderWritten && !output->TrailerWritten;
-        output.reset();
-        struct stat entry {};
-        // An output nothing was written to, or one no player could open, is removed.
-        if (wroteFile && ::stat(name.c_str(), &entry) == 0 && (entry.st_size == 0 || unusable))
-            ::unlink(name.c_str());
+        std::string error;
+        if (!output->Finish(error))
+            failure = error;
     }
     m_Outputs.clear();
     m_Inputs.clear();
+    if (!failure.empty())
+        throw FFmpegException(failure);
 }
 
 } // namespace tarnwick

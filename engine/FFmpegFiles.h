@@ -67,6 +67,10 @@ struct TOutputStreamPlan {
 
 struct TCustomFFmpeg::TOutputFile {
     std::string Name;
+    // Where the run writes until the output is complete: a hidden file beside Name, renamed to it at
+    // the end; empty when Name itself is written (devices, pipes, protocols, muxers writing their own
+    // files).
+    std::string PartName;
     AVFormatContext* Context = nullptr;
     AVIOContext* OwnIO = nullptr;
     std::vector<std::unique_ptr<TOutputStreamPlan>> Streams;
@@ -74,7 +78,19 @@ struct TCustomFFmpeg::TOutputFile {
     bool HeaderWritten = false;
     bool TrailerWritten = false;
 
+    // Closes the file: a usable output takes its name, anything else goes. False with the reason
+    // when a finished output could not take its name.
+    bool Finish(std::string& error);
     ~TOutputFile();
+
+private:
+    void Close();
+    bool m_Finished = false;
 };
+
+// The hidden name beside an output that a run of this process writes until the output is complete.
+std::string PartNameFor(const std::string& fileName);
+// Removes the part files in the folder that runs killed outright left behind (their process is gone).
+void RemoveAbandonedParts(const std::string& folder);
 
 } // namespace tarnwick

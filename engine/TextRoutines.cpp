@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 extern "C" {
@@ -159,10 +160,33 @@ double StrToFloat(const std::string& text)
     return value;
 }
 
+namespace {
+
+// The system's or the library's own text for a code the table does not know; "" when neither has one.
+std::string OwnErrorText(int code)
+{
+    constexpr int kLastSystemCode = 4095;
+    if (code < 0 && code >= -kLastSystemCode) {
+        char buffer[256] = {};
+        const char* text = ::strerror_r(-code, buffer, sizeof buffer);
+        if (text != nullptr && std::strncmp(text, "Unknown error", 13) != 0)
+            return text;
+    }
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (code < 0 && av_strerror(code, buffer, sizeof buffer) == 0 && std::strncmp(buffer, "Unknown error", 13) != 0 &&
+        std::strncmp(buffer, "Error number", 12) != 0)
+        return buffer;
+    return {};
+}
+
+} // namespace
+
 std::string ErrorText(const std::string& name, int code)
 {
-    const char* text = KnownErrorText(code);
-    return name + ": " + (text ? std::string(text) : FormatText("Error number %d occurred", code));
+    if (const char* text = KnownErrorText(code))
+        return name + ": " + text;
+    const std::string own = OwnErrorText(code);
+    return name + ": " + (own.empty() ? FormatText("Error number %d occurred", code) : own);
 }
 
 std::string DurationText(int64_t microseconds)

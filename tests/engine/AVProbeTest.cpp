@@ -299,7 +299,7 @@ TEST_F(AVProbeTest, BadInputsFailWithTheirTexts)
         {folder.File("truncated.mp4"), folder.File("truncated.mp4") + invalid},
         {folder.File("noise.mp4"), folder.File("noise.mp4") + invalid},
         {folder.File("missing.mp4"), folder.File("missing.mp4") + ": No such file or directory"},
-        {folder.File("folder.mp4"), folder.File("folder.mp4") + ": Error number -21 occurred"},
+        {folder.File("folder.mp4"), folder.File("folder.mp4") + ": Is a directory"},
         {"clip:missing.mp4", "clip:missing.mp4: No such file or directory"},
     };
     for (const auto& c : cases) {
@@ -314,7 +314,7 @@ TEST_F(AVProbeTest, BadInputsFailWithTheirTexts)
         std::filesystem::copy_file(folder.File("whole.mp4"), locked);
         ::chmod(locked.c_str(), 0);
         EXPECT_FALSE(probe.LoadFile(locked));
-        EXPECT_EQ(probe.LastError(), locked + ": Error number -13 occurred");
+        EXPECT_EQ(probe.LastError(), locked + ": Permission denied");
     }
 }
 

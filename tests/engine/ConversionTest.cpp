@@ -1,6 +1,7 @@
 #include "engine/FFmpegLoader.h"
 #include "engine/FFmpegLogger.h"
 #include "engine/FFmpegVCL.h"
+#include "engine/FFmpegFiles.h"
 #include "engine/FFmpegTask.h"
 #include "engine/OptionRecords.h"
 #include "tests/support/MediaChecks.h"
@@ -11,10 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -354,6 +362,118 @@ TEST_F(ConversionTest, LateSoundGetsSilenceWithAsync)
     EXPECT_NEAR(beeps[0], 0.4, 0.04);
 }
 
+// Files of the folder whose names start with a dot: part files left behind.
+std::vector<std::string> HiddenFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().front() == '.')
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(ConversionTest, OutputsTakeTheirNameOnlyWhenComplete)
+{
+    TMediaRecipe recipe;
+    recipe.Duration = 1.0;
+    const std::string clip = folder.File("clip.mp4");
+    MakeMedia(recipe, clip);
+    const std::string output = folder.File("out.mp4");
+    std::ofstream(output) << "an earlier output";
+
+    // While the run writes, the name still holds the earlier file; the run writes beside it.
+    bool checked = false;
+    TOutputOptions options;
+    options.ExtOptions = "vcodec=mpeg4";
+    const TRunResult run = Convert({InputNamed(clip)}, output, options, [&](TFrameEvent&) {
+        if (checked)
+            return;
+        checked = true;
+        EXPECT_EQ(Contents(output), "an earlier output");
+        EXPECT_TRUE(std::filesystem::exists(PartNameFor(output)));
+    });
+    ASSERT_TRUE(run.Finished) << run.Error;
+    EXPECT_TRUE(checked);
+    EXPECT_NEAR(FormatDuration(output), 1.0, 0.1);
+    EXPECT_TRUE(HiddenFiles(folder.Path()).empty());
+
+    // A run that fails leaves the earlier output as it was, and nothing else.
+    const TRunResult failed = Convert({clip}, output, "acodec=libopencore_amrnb\nar=44100", false);
+    EXPECT_FALSE(failed.Finished);
+    EXPECT_FALSE(failed.Error.empty());
+    EXPECT_NEAR(FormatDuration(output), 1.0, 0.1);
+    EXPECT_TRUE(HiddenFiles(folder.Path()).empty());
+
+    // Devices are written as they are.
+    TOutputOptions toDevice;
+    toDevice.FileFormat = "matroska";
+    const TRunResult device = Convert({InputNamed(clip)}, "/dev/null", toDevice);
+    EXPECT_TRUE(device.Finished) << device.Error;
+}
+
+TEST_F(ConversionTest, PartsOfRunsKilledOutrightAreRemovedByTheNextRunInTheFolder)
+{
+    TMediaRecipe recipe;
+    recipe.Duration = 0.5;
+    const std::string clip = folder.File("clip.mp4");
+    MakeMedia(recipe, clip);
+    // A process that has ended: its part file is no one's.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string abandoned = folder.File(".old.mp4.tarnwick-" + std::to_string(child) + ".part");
+    const std::string living = folder.File(".other.mp4.tarnwick-" + std::to_string(::getppid()) + ".part");
+    const std::string unrelated = folder.File(".notes.part");
+    for (const std::string& name : {abandoned, living, unrelated})
+        std::ofstream(name) << "x";
+    ASSERT_TRUE(Convert({clip}, folder.File("new.mp4"), "vcodec=mpeg4", false).Finished);
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    EXPECT_TRUE(std::filesystem::exists(living));
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
+}
+
+TEST_F(ConversionTest, AFullDiskEndsTheRunWithTheSystemsReason)
+{
+    TMediaRecipe recipe;
+    recipe.Duration = 1.0;
+    const std::string clip = folder.File("clip.mp4");
+    MakeMedia(recipe, clip);
+    TOutputOptions toDevice;
+    toDevice.FileFormat = "matroska";
+    const TRunResult full = Convert({InputNamed(clip)}, "/dev/full", toDevice);
+    EXPECT_FALSE(full.Finished) << full.Error;
+    EXPECT_NE(full.Error.find("No space left on device"), std::string::npos) << full.Error;
+
+    // A file size limit: the write fails with the system's reason instead of ending the process.
+    const std::string output = folder.File("limited.mp4");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20000, 20000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const TRunResult run = Convert({clip}, output, "vcodec=mpeg4\nb=4000000", false);
+        if (run.Finished || run.Error.find("File too large") == std::string::npos || std::filesystem::exists(output))
+            std::fprintf(stderr, "finished %d, exists %d: %s\n", run.Finished,
+                         static_cast<int>(std::filesystem::exists(output)), run.Error.c_str());
+        ::_exit(!run.Finished && run.Error.find("File too large") != std::string::npos &&
+                        !std::filesystem::exists(output)
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(HiddenFiles(folder.Path()).empty());
+}
+
 TEST_F(ConversionTest, LimitsAndEmptyOutputs)
 {
     TMediaRecipe recipe;
@@ -415,6 +535,7 @@ TEST_F(ConversionTest, StopLeavesAPlayableFile)
     EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-xerror", "-i", output, "-f", "null", "-"}, &errors), 0)
         << errors;
     EXPECT_LT(FormatDuration(output), 19.0);
+    EXPECT_TRUE(HiddenFiles(folder.Path()).empty()) << "the stopped output took its name";
 }
 
 TEST_F(ConversionTest, JoinedSegmentWithoutPictureKeepsTheLastOne)

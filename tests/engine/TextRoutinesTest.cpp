@@ -59,6 +59,10 @@ TEST(TextRoutines, ErrorTextNamesTheFileAndTheMeaning)
         {AVERROR_PROTOCOL_NOT_FOUND, "Unsupported network protocol"},
         {AVERROR_PATCHWELCOME, "Not yet implemented in FFmpeg"},
         {-12345, "Error number -12345 occurred"},
+        // Codes outside the table: the system's own texts.
+        {AVERROR(EISDIR), "Is a directory"},
+        {AVERROR(ENOSPC), "No space left on device"},
+        {AVERROR(EFBIG), "File too large"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorText("a b.mp4", c.Code), std::string("a b.mp4: ") + c.Text);
