@@ -232,6 +232,120 @@ bool EnsureSettingsFile(const std::string& settingsFile, const std::string& init
     return ::rename(temporary.c_str(), settingsFile.c_str()) == 0;
 }
 
+std::string SettingsTextProblem(const std::string& text)
+{
+    if (text.find('\0') != std::string::npos)
+        return "it holds binary data";
+    if (!IsValidUtf8(text))
+        return "it is not UTF-8 text";
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == ';' || line[first] == '#' || line[first] == '[' ||
+            line.find('=') != std::string::npos)
+            continue;
+        return "line " + std::to_string(number) + " is neither a section, a key nor a comment";
+    }
+    return {};
+}
+
+namespace {
+
+bool CanReplace(const std::string& file)
+{
+    const std::string folder = FolderOf(file);
+    return ::access(file.c_str(), W_OK) == 0 && ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+// A name beside the file that no file has yet.
+std::string BackupNameFor(const std::string& file, const std::string& suffix)
+{
+    std::string name = file + suffix;
+    for (int n = 1; FileExists(name); ++n)
+        name = file + suffix + "-" + std::to_string(n);
+    return name;
+}
+
+} // namespace
+
+TSettingsStart PrepareSettingsFile(const std::string& settingsFile, const std::string& initialFile,
+                                   const std::string& sessionFolder)
+{
+    TSettingsStart start{settingsFile, {}};
+    const std::string session = WithTrailingSlash(sessionFolder) + "tarnwick-session.ini";
+    const auto useSessionCopy = [&](const std::string& from, const std::string& problem) {
+        MakeFolders(sessionFolder);
+        start.FileToUse = CopyFile(from, session) ? session : from;
+        start.Problem = problem;
+        return start;
+    };
+    if (!FileExists(settingsFile)) {
+        if (EnsureSettingsFile(settingsFile, initialFile))
+            return start;
+        return useSessionCopy(initialFile, "The settings file " + settingsFile +
+                                               " cannot be created. Tarnwick starts with its initial settings; "
+                                               "changes will not be kept after this session.");
+    }
+    std::ifstream probe(settingsFile, std::ios::binary);
+    std::string reason;
+    if (!probe || std::filesystem::is_directory(settingsFile))
+        reason = "it cannot be read";
+    else
+        reason = SettingsTextProblem(ReadWholeFile(settingsFile));
+    if (reason.empty()) {
+        if (CanReplace(settingsFile))
+            return start;
+        return useSessionCopy(settingsFile, "The settings file " + settingsFile +
+                                                " cannot be changed. Tarnwick uses its settings, but changes will "
+                                                "not be kept after this session.");
+    }
+    // Nothing of the user's file is lost: it is kept under another name first.
+    const std::string backup = BackupNameFor(settingsFile, ".damaged");
+    if (::rename(settingsFile.c_str(), backup.c_str()) == 0 && EnsureSettingsFile(settingsFile, initialFile)) {
+        start.Problem = "The settings file " + settingsFile + " could not be used (" + reason +
+                        "). Tarnwick starts with its initial settings; the old file is kept as " + backup + ".";
+        return start;
+    }
+    return useSessionCopy(initialFile, "The settings file " + settingsFile + " could not be used (" + reason +
+                                           "). Tarnwick starts with its initial settings; changes will not be kept "
+                                           "after this session.");
+}
+
+std::string SessionFolder()
+{
+    const std::string runtime = EnvironmentValue("XDG_RUNTIME_DIR");
+    if (!runtime.empty())
+        return WithTrailingSlash(runtime) + "tarnwick/";
+    std::error_code error;
+    const std::string temporary = std::filesystem::temp_directory_path(error).string();
+    return WithTrailingSlash(temporary.empty() ? "/tmp" : temporary) + "tarnwick-" + std::to_string(::geteuid()) + "/";
+}
+
+std::string CatalogueProblem(const std::string& catalogFile)
+{
+    const std::string advice = " Tarnwick cannot convert files until it is installed again.";
+    if (!FileExists(catalogFile))
+        return "The profile catalogue " + catalogFile + " is missing." + advice;
+    std::ifstream probe(catalogFile, std::ios::binary);
+    if (!probe || std::filesystem::is_directory(catalogFile))
+        return "The profile catalogue " + catalogFile + " cannot be read." + advice;
+    const TIniFile catalogue(catalogFile, true);
+    const std::string problem = SettingsTextProblem(ReadWholeFile(catalogFile));
+    if (!problem.empty() || catalogue.ReadSections().empty())
+        return "The profile catalogue " + catalogFile + " is damaged (" +
+               (problem.empty() ? std::string("it holds no profiles") : problem) + ")." + advice;
+    return {};
+}
+
 std::string CheckOutputFolders(TIniFile& settings)
 {
     const std::string output = CheckedFolder(settings, keys::kOutPutDir);

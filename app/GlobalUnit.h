@@ -64,6 +64,27 @@ std::string DefaultOutputFolder();
 // Creates the settings file from the shipped initial settings file when it does
 // not exist yet (and its folder). Returns false when it could not be created.
 bool EnsureSettingsFile(const std::string& settingsFile, const std::string& initialFile);
+
+// What is wrong with a settings file's text as an INI file (binary bytes, text that is not UTF-8,
+// lines that are neither sections, keys nor comments); "" when nothing.
+std::string SettingsTextProblem(const std::string& text);
+
+// The settings file a session can use, made ready at start: created from the initial settings
+// when missing; a file that cannot be read or is damaged is kept under a backup name and replaced
+// by the initial settings; a file that cannot be changed (or a folder where none can be made) is
+// used through a copy for this session only. Problem tells the user what happened, "" when nothing.
+struct TSettingsStart {
+    std::string FileToUse;
+    std::string Problem;
+};
+TSettingsStart PrepareSettingsFile(const std::string& settingsFile, const std::string& initialFile,
+                                   const std::string& sessionFolder);
+
+// A folder of this user's for files that last one session.
+std::string SessionFolder();
+
+// What is wrong with the profile catalogue (missing, unreadable, without profiles); "" when nothing.
+std::string CatalogueProblem(const std::string& catalogFile);
 // Replaces an output or snapshot folder that cannot be written by the
 // profile folder + "/fennlow" and stores it at once; returns the output folder.
 std::string CheckOutputFolders(TIniFile& settings);

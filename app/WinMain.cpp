@@ -391,7 +391,13 @@ void TfrmMain::FormCreate()
     setWindowIcon(TTarnwickApplication::AppIcon());
     lbl_appname->setText(title);
 
-    EnsureSettingsFile(GlobalObject->SettingsFile(), ProgramDataFolder() + "tarnwick.ini");
+    // Start-up problems with the settings or the catalogue are told once, before the window shows.
+    const TSettingsStart start =
+        PrepareSettingsFile(GlobalObject->SettingsFile(), ProgramDataFolder() + "tarnwick.ini", SessionFolder());
+    GlobalObject->SetSettingsFile(start.FileToUse);
+    for (const std::string& problem : {start.Problem, CatalogueProblem(GlobalObject->CatalogFile())})
+        if (!problem.empty())
+            MessageService().Show("Warning", problem, TMsgIcon::Warning, mbOk);
     const TIniFile settings(GlobalObject->SettingsFile());
     m_SkinIndex = settings.ReadInteger(keys::kSettings, keys::kSkinIndex, 0);
     m_AddFolder = FileNameText(UserProfileFolder());

@@ -181,6 +181,42 @@ std::string OwnErrorText(int code)
 
 } // namespace
 
+bool IsValidUtf8(const std::string& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned c = *p++;
+        int follow = 0;
+        unsigned minimum = 0;
+        if (c < 0x80)
+            continue;
+        if ((c & 0xE0) == 0xC0) {
+            follow = 1;
+            minimum = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            follow = 2;
+            minimum = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            follow = 3;
+            minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p < follow)
+            return false;
+        unsigned code = c & (0x3Fu >> follow);
+        for (int i = 0; i < follow; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (*p & 0x3Fu);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
 std::string ErrorText(const std::string& name, int code)
 {
     if (const char* text = KnownErrorText(code))

@@ -26,6 +26,8 @@ int64_t StrToInt64(const std::string& text);
 // A number in the user's locale, raising "'%s' is not a valid floating point value".
 double StrToFloat(const std::string& text);
 
+// Every byte sequence is a complete, shortest UTF-8 encoding.
+bool IsValidUtf8(const std::string& text);
 // name + ": " + the text of a library error code.
 std::string ErrorText(const std::string& name, int code);
 // "%.2d:%.2d:%.2d.%.3d" of microseconds, "N/A" for the missing-time marker.

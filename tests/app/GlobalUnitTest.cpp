@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <unistd.h>
 
 using namespace tarnwick;
 using tarnwick::test::ReadFile;
@@ -121,4 +122,87 @@ TEST(StartUp, PreviewVolumeOutsideTheRangeIs64)
         settings.WriteString(keys::kSettings, keys::kVolume, c.Value);
         EXPECT_EQ(ReadPreviewVolume(settings), c.Volume) << c.Value;
     }
+}
+
+TEST(StartUp, SettingsTextProblems)
+{
+    const struct {
+        std::string Text;
+        std::string Problem;
+    } cases[] = {
+        {"", ""},
+        {"; comment\n[Settings]\nkey=value\n\n# another\r\n[Empty]\n", ""},
+        {std::string("[Settings]\nkey=va\0lue\n", 21), "it holds binary data"},
+        {"[Settings]\nkey=\xff\xfe\n", "it is not UTF-8 text"},
+        {"[Settings]\nkey=value\njust some words\n", "line 3 is neither a section, a key nor a comment"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsTextProblem(c.Text), c.Problem) << c.Text;
+}
+
+TEST(StartUp, ASettingsFileThatCannotBeUsedIsKeptAsideAndReplaced)
+{
+    TTempDir folder;
+    const std::string initial = folder.File("initial.ini");
+    WriteFile(initial, "[Settings]\nvolume=64\n");
+    const std::string settings = folder.File("config/tarnwick.ini");
+    const std::string session = folder.File("session");
+
+    // Missing: made from the initial settings, nothing to tell.
+    TSettingsStart start = PrepareSettingsFile(settings, initial, session);
+    EXPECT_EQ(start.FileToUse, settings);
+    EXPECT_EQ(start.Problem, "");
+    EXPECT_EQ(ReadFile(settings), ReadFile(initial));
+
+    // Damaged: the user's bytes are kept under a backup name, the initial settings take the name.
+    const std::string garbage("\x01\x02garbage\0\xff", 11);
+    WriteFile(settings, garbage);
+    start = PrepareSettingsFile(settings, initial, session);
+    EXPECT_EQ(start.FileToUse, settings);
+    EXPECT_EQ(ReadFile(settings), ReadFile(initial));
+    EXPECT_EQ(ReadFile(settings + ".damaged"), garbage);
+    EXPECT_EQ(start.Problem, "The settings file " + settings +
+                                 " could not be used (it holds binary data). Tarnwick starts with its initial "
+                                 "settings; the old file is kept as " +
+                                 settings + ".damaged.");
+
+    // Unreadable (a folder in its place): kept aside as well, under the next free backup name.
+    std::filesystem::remove(settings);
+    std::filesystem::create_directory(settings);
+    start = PrepareSettingsFile(settings, initial, session);
+    EXPECT_NE(start.Problem.find("it cannot be read"), std::string::npos) << start.Problem;
+    EXPECT_TRUE(std::filesystem::is_directory(settings + ".damaged-1"));
+    EXPECT_EQ(ReadFile(settings), ReadFile(initial));
+    EXPECT_EQ(PrepareSettingsFile(settings, initial, session).Problem, "") << "told once";
+}
+
+TEST(StartUp, ASettingsFileThatCannotBeChangedIsUsedThroughASessionCopy)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write any file";
+    TTempDir folder;
+    const std::string settings = folder.File("tarnwick.ini");
+    WriteFile(settings, "[Settings]\nvolume=70\n");
+    std::filesystem::permissions(settings, std::filesystem::perms::owner_read);
+    const TSettingsStart start = PrepareSettingsFile(settings, folder.File("initial.ini"), folder.File("session"));
+    EXPECT_EQ(start.FileToUse, folder.File("session/tarnwick-session.ini"));
+    EXPECT_EQ(ReadFile(start.FileToUse), "[Settings]\nvolume=70\n");
+    EXPECT_NE(start.Problem.find("changes will not be kept"), std::string::npos) << start.Problem;
+}
+
+TEST(StartUp, ACatalogueThatIsMissingOrDamagedIsNamed)
+{
+    TTempDir folder;
+    const std::string advice = " Tarnwick cannot convert files until it is installed again.";
+    EXPECT_EQ(CatalogueProblem(ProgramDataFolder() + "tarnwickformat.ini"), "");
+    EXPECT_EQ(CatalogueProblem(folder.File("none.ini")), "The profile catalogue " + folder.File("none.ini") +
+                                                            " is missing." + advice);
+    std::filesystem::create_directory(folder.File("dir.ini"));
+    EXPECT_EQ(CatalogueProblem(folder.File("dir.ini")),
+              "The profile catalogue " + folder.File("dir.ini") + " cannot be read." + advice);
+    WriteFile(folder.File("empty.ini"), "; nothing here\n");
+    EXPECT_EQ(CatalogueProblem(folder.File("empty.ini")),
+              "The profile catalogue " + folder.File("empty.ini") + " is damaged (it holds no profiles)." + advice);
+    WriteFile(folder.File("bad.ini"), std::string("[formatInfo1]\n\0\0\0", 17));
+    EXPECT_NE(CatalogueProblem(folder.File("bad.ini")).find("is damaged (it holds binary data)"), std::string::npos);
 }
