@@ -269,9 +269,9 @@ pid_t PartOwner(const std::string& name)
 std::string PartNameFor(const std::string& fileName)
 {
     const std::filesystem::path path(fileName);
-    return (path.parent_path() /
-            ("." + path.filename().string() + kPartMark + std::to_string(::getpid()) + kPartEnd))
-        .string();
+    std::string name(1, '.');
+    name.append(path.filename().string()).append(kPartMark).append(std::to_string(::getpid())).append(kPartEnd);
+    return (path.parent_path() / name).string();
 }
 
 void RemoveAbandonedParts(const std::string& folder)
