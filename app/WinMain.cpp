@@ -793,6 +793,7 @@ void TfrmMain::btnStartClick()
     TQtWatermarkArtist artist;
     m_Run.Effects.PrepareArt(artist);
     m_RunError.clear();
+    m_RunProblems.clear();
     LastPreviewFrame = QImage();
     SetRunning(true);
     frmProgress->RunModal(m_Run.RunLength);
@@ -806,6 +807,10 @@ void TfrmMain::btnStartClick()
         m_RunError.clear();
         MessageService().Show("Warning", "The conversion failed:\n" + error, TMsgIcon::Warning, mbOk);
     }
+    if (!m_RunProblems.empty())
+        MessageService().Show("Warning", "The output was written, but some of the input could not be used:\n" +
+                                             m_RunProblems,
+                              TMsgIcon::Warning, mbOk);
     if (const std::string failures = m_Run.Effects.DrawingFailures(); !failures.empty())
         MessageService().Show("Warning",
                               "A watermark item could not be drawn; the frames it belongs on were written unchanged:\n" +
@@ -846,6 +851,7 @@ void TfrmMain::CCAVCPreviewBitmap(const TPreviewInfo& info)
 void TfrmMain::CCAVCTerminate(const TTerminateInfo& info)
 {
     if (info.TaskIndex >= 0) {
+        m_RunProblems = info.Problems;
         if (info.Finished) {
             for (const int row : m_Run.QueueRows)
                 if (row < m_Queue.Count())

@@ -219,6 +219,7 @@ private:
     bool m_Running = false;
     TPreparedRun m_Run;
     std::string m_RunError;
+    std::string m_RunProblems; // what went wrong with the inputs without stopping the run
     QImage LastPreviewFrame;
 };
 

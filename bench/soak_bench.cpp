@@ -6,6 +6,7 @@
 #include "engine/EngineRuntime.h"
 #include "engine/FFmpegLoader.h"
 #include "engine/FFmpegVCL.h"
+#include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 
@@ -62,6 +63,7 @@ void MakeClip(const std::string& path, double seconds)
 
 struct TJoinFigures {
     double Wall = 0, FirstMinuteMiB = 0, PeakMiB = 0;
+    std::vector<double> EveryFiveMinutesMiB;
     size_t ThreadsBefore = 0, ThreadsAfter = 0;
     bool Monotonic = true, Finished = false;
 };
@@ -81,6 +83,9 @@ TJoinFigures JoinAll(const std::vector<std::string>& inputs, const std::string& 
             const double resident = ResidentMiB();
             if (figures.FirstMinuteMiB == 0 && info->CurrentDuration >= 60000000)
                 figures.FirstMinuteMiB = resident;
+            const auto fifths = static_cast<size_t>(info->CurrentDuration / 300000000);
+            if (fifths > figures.EveryFiveMinutesMiB.size())
+                figures.EveryFiveMinutesMiB.push_back(resident);
             figures.PeakMiB = std::max(figures.PeakMiB, resident);
         };
         engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
@@ -195,6 +200,11 @@ int main()
                 "(goal <= 10 %%); the ffmpeg program's peak %.1f MiB, ratio %.2f\n",
                 join.FirstMinuteMiB, join.PeakMiB, (join.PeakMiB / join.FirstMinuteMiB - 1) * 100, peer.PeakMiB,
                 join.PeakMiB / peer.PeakMiB);
+    std::printf("  join: resident memory every five minutes of output:");
+    for (const double resident : join.EveryFiveMinutesMiB)
+        std::printf(" %.1f", resident);
+    std::printf(" MiB; output %.1f s, the ffmpeg program's %.1f s\n", FormatDuration(folder.File("joined.mp4")),
+                FormatDuration(folder.File("peer.mp4")));
     std::printf("  join: threads before %zu, after %zu; progress %s\n", join.ThreadsBefore, join.ThreadsAfter,
                 join.Monotonic ? "monotonic" : "WENT BACK");
     std::printf("  %d short runs: %d failed, %d left a thread count other than %zu; resident memory after 20 runs "

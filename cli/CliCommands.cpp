@@ -19,6 +19,8 @@
 #include <csignal>
 #include <cstdio>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -150,6 +152,9 @@ int RunQueued(TFFmpegVCL& engine, const std::string& output, std::ostream& err)
         ShowProgress(last, elapsed(), err);
         err << '\n';
     }
+    std::istringstream problems(outcome.Problems);
+    for (std::string problem; std::getline(problems, problem);)
+        err << "tarnwick-cli: warning: " << problem << '\n';
     if (outcome.ExceptionRaised) {
         err << "tarnwick-cli: " << outcome.ExceptionMsg << '\n';
         return 1;

@@ -214,6 +214,17 @@ private:
     std::vector<TInStream> m_InStreams;
     std::vector<int> m_FirstStream; // per input file
     std::vector<bool> m_FileEnded;
+    // What went wrong with each input without stopping the run, told when it ends.
+    struct TInputTrouble {
+        std::string ReadError;
+        int Damaged = 0;                   // packets the decoders refused
+        int64_t DamagedFrom = AV_NOPTS_VALUE; // microseconds into the part in use
+        int64_t Reached = AV_NOPTS_VALUE;  // the latest frame delivered, microseconds into the part in use
+    };
+    std::vector<TInputTrouble> m_Trouble;
+    void NoteDamage(const TInStream& in);
+    void ReleaseDecoders(int file);
+    void TellTrouble(int file);
     std::vector<TOutStream> m_OutStreams;
     bool m_Join = false;
     int m_Segment = 0;
@@ -280,6 +291,7 @@ void TConversion::BuildStreams()
             m_InStreams.push_back({static_cast<int>(f), static_cast<int>(i), context->streams[i]});
     }
     m_FileEnded.assign(m_Inputs.size(), false);
+    m_Trouble.assign(m_Inputs.size(), {});
     if (m_Output.Streams.empty())
         Refuse("Output file #0 does not contain any stream");
     const std::vector<TStreamMap>& maps = m_Options.StreamMaps;
@@ -614,6 +626,8 @@ void TConversion::Run()
             continue;
         }
         if (result < 0) {
+            if (result != AVERROR_EOF)
+                m_Trouble[static_cast<size_t>(file)].ReadError = ErrorCodeText(result);
             if (EndInput(file))
                 break;
             continue;
@@ -630,8 +644,37 @@ void TConversion::Run()
     Finish();
 }
 
+void TConversion::NoteDamage(const TInStream& in)
+{
+    TInputTrouble& trouble = m_Trouble[static_cast<size_t>(in.File)];
+    if (trouble.Damaged++ == 0)
+        trouble.DamagedFrom = trouble.Reached == AV_NOPTS_VALUE ? 0 : trouble.Reached;
+}
+
+void TConversion::TellTrouble(int file)
+{
+    const TInputTrouble& trouble = m_Trouble[static_cast<size_t>(file)];
+    const TCustomFFmpeg::TInputFile& input = *m_Inputs[static_cast<size_t>(file)];
+    const auto clock = [](int64_t microseconds) { return FormatTimeHMS(std::max<int64_t>(microseconds, 0) / 1000000); };
+    const int64_t reached = trouble.Reached == AV_NOPTS_VALUE ? 0 : trouble.Reached;
+    if (!trouble.ReadError.empty())
+        m_Task.AddProblem(input.Name + ": reading stopped at " + clock(reached) + " (" + trouble.ReadError +
+                          "); the rest of the file is left out.");
+    if (trouble.Damaged > 0)
+        m_Task.AddProblem(FormatText("%s: %d damaged packets from %s on could not be decoded and were left out.",
+                                     input.Name.c_str(), trouble.Damaged, clock(trouble.DamagedFrom).c_str()));
+    // A file that ends well before its own length is short or damaged at its tail.
+    constexpr int64_t kShortBy = 1000000;
+    const int64_t expected = input.UsedDuration();
+    if (m_Join && trouble.ReadError.empty() && expected > 0 && reached + kShortBy < expected)
+        m_Task.AddProblem(input.Name + ": the file ends at " + clock(reached) + " of " + clock(expected) +
+                          "; the rest is missing or damaged.");
+}
+
 bool TConversion::EndInput(int file)
 {
+    if (!m_FileEnded[static_cast<size_t>(file)])
+        TellTrouble(file);
     m_FileEnded[static_cast<size_t>(file)] = true;
     if (m_Join) {
         EndSegment();
@@ -831,6 +874,7 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
                                                MediaTypeName(in.Stream->codecpar->codec_type).c_str());
         if (m_Options.ExitOnError)
             Refuse(message);
+        NoteDamage(in);
         if (m_Options.Verbose >= 0)
             FFLogger().Log(&m_Task, llVerbose, message);
         return;
@@ -848,6 +892,7 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
             if (m_Options.ExitOnError)
                 Refuse(FormatText("Error while decoding stream #%d.%d (%s)", in.File, in.Index,
                                   MediaTypeName(in.Stream->codecpar->codec_type).c_str()));
+            NoteDamage(in);
             return;
         }
         const int64_t time = OutputTime(in, m_Frame->best_effort_timestamp);
@@ -862,6 +907,10 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
 
 void TConversion::DeliverFrame(TInStream& in, AVFrame* frame, int64_t time)
 {
+    if (time != AV_NOPTS_VALUE) {
+        int64_t& reached = m_Trouble[static_cast<size_t>(in.File)].Reached;
+        reached = std::max(reached == AV_NOPTS_VALUE ? 0 : reached, time - SegmentOrigin());
+    }
     const bool video = in.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     if (video)
         m_Task.PreprocessVideoFrame(frame,
@@ -1447,10 +1496,20 @@ void TConversion::EndSegment()
     }
     for (TOutStream& out : m_OutStreams)
         out.ContentEnd = AV_NOPTS_VALUE;
+    ReleaseDecoders(m_Segment);
     m_SegmentStart = end;
     ++m_Segment;
     if (m_Segment < static_cast<int>(m_Inputs.size()))
         MapSegment(m_Segment);
+}
+
+// A segment's decoders hold their picture buffers until freed: a long join keeps only the current one's.
+void TConversion::ReleaseDecoders(int file)
+{
+    std::lock_guard guard(CodecLock());
+    for (TInStream& in : m_InStreams)
+        if (in.File == file)
+            avcodec_free_context(&in.Decoder);
 }
 
 void TConversion::Finish()

@@ -65,6 +65,19 @@ std::string TCustomFFmpeg::ExceptionMsg() const
     return m_ExceptionMsg;
 }
 
+std::string TCustomFFmpeg::Problems() const
+{
+    std::lock_guard guard(m_StateLock);
+    return m_Problems;
+}
+
+void TCustomFFmpeg::AddProblem(const std::string& problem)
+{
+    FFLogger().Log(this, llWarning, problem);
+    std::lock_guard guard(m_StateLock);
+    m_Problems += (m_Problems.empty() ? "" : "\n") + problem;
+}
+
 void TCustomFFmpeg::RecordException(const std::string& message)
 {
     FFLogger().Log(this, llQuiet, message);

@@ -119,6 +119,10 @@ public:
     bool Finished() const { return m_Finished.load(); }
     bool ExceptionRaised() const { return m_ExceptionRaised.load(); }
     std::string ExceptionMsg() const;
+    // What went wrong without stopping the run (a damaged or short input), one line each.
+    std::string Problems() const;
+    // Logs the problem as a warning and keeps it for the run's result.
+    void AddProblem(const std::string& problem);
 
     // Pictures shown while converting: a preview window, or the preview callback.
     bool Preview() const { return m_Preview.load(); }
@@ -190,6 +194,7 @@ private:
     mutable std::mutex m_StateLock;
     std::condition_variable m_StateChanged;
     std::string m_ExceptionMsg;
+    std::string m_Problems;
     bool m_Done = true;
     std::thread m_Thread;
 };

@@ -497,7 +497,8 @@ void TCustomFFmpegVCL::DoTerminate(TCustomFFmpeg& task)
     {
         std::lock_guard guard(m_TerminateLock);
         if (OnTerminate) {
-            m_TerminateInfo = TTerminateInfo{index, task.Finished(), task.ExceptionRaised(), task.ExceptionMsg()};
+            m_TerminateInfo =
+                TTerminateInfo{index, task.Finished(), task.ExceptionRaised(), task.ExceptionMsg(), task.Problems()};
             DeliverTerminate(m_TerminateInfo, threadMode);
         }
     }
@@ -517,7 +518,7 @@ void TCustomFFmpegVCL::DoTerminate(TCustomFFmpeg& task)
     if (final) {
         std::lock_guard guard(m_TerminateLock);
         if (OnTerminate) {
-            m_TerminateInfo = TTerminateInfo{-1, true, false, {}};
+            m_TerminateInfo = TTerminateInfo{-1, true, false, {}, {}};
             DeliverTerminate(m_TerminateInfo, threadMode);
         }
     }

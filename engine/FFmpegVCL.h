@@ -75,6 +75,7 @@ struct TTerminateInfo {
     bool Finished = false;
     bool ExceptionRaised = false;
     std::string ExceptionMsg;
+    std::string Problems; // what went wrong without stopping the run, one line each
 };
 
 class TCustomFFmpegVCL;

@@ -217,13 +217,15 @@ bool IsValidUtf8(const std::string& text)
     return true;
 }
 
-std::string ErrorText(const std::string& name, int code)
+std::string ErrorCodeText(int code)
 {
     if (const char* text = KnownErrorText(code))
-        return name + ": " + text;
+        return text;
     const std::string own = OwnErrorText(code);
-    return name + ": " + (own.empty() ? FormatText("Error number %d occurred", code) : own);
+    return own.empty() ? FormatText("Error number %d occurred", code) : own;
 }
+
+std::string ErrorText(const std::string& name, int code) { return name + ": " + ErrorCodeText(code); }
 
 std::string DurationText(int64_t microseconds)
 {

@@ -28,6 +28,8 @@ double StrToFloat(const std::string& text);
 
 // Every byte sequence is a complete, shortest UTF-8 encoding.
 bool IsValidUtf8(const std::string& text);
+// The text of a library error code: the table's, else the system's or the library's own.
+std::string ErrorCodeText(int code);
 // name + ": " + the text of a library error code.
 std::string ErrorText(const std::string& name, int code);
 // "%.2d:%.2d:%.2d.%.3d" of microseconds, "N/A" for the missing-time marker.

@@ -32,6 +32,7 @@ namespace {
 struct TRunResult {
     bool Finished = false;
     std::string Error;
+    std::string Problems;
     std::vector<TProgressReport> Reports;
 };
 
@@ -72,6 +73,7 @@ TRunResult Convert(const std::vector<TInputOptions>& inputs, const std::string& 
     task.ProgressCallback = [&](const TProgressReport& report) { result.Reports.push_back(report); };
     task.Start(false, tpNormal);
     result.Finished = task.Finished();
+    result.Problems = task.Problems();
     if (task.ExceptionRaised())
         result.Error = task.ExceptionMsg();
     return result;
@@ -472,6 +474,48 @@ TEST_F(ConversionTest, AFullDiskEndsTheRunWithTheSystemsReason)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_TRUE(HiddenFiles(folder.Path()).empty());
+}
+
+TEST_F(ConversionTest, AShortOrDamagedInputIsToldAndTheJoinGoesOnInSync)
+{
+    TMediaRecipe clip;
+    clip.Container = "mpegts";
+    clip.Width = 320, clip.Height = 240, clip.FlashAndBeepAt = 0.5;
+    clip.Duration = 2.0;
+    const std::string first = folder.File("first.ts"), cut = folder.File("cut.ts"), last = folder.File("last.ts");
+    MakeMedia(clip, first);
+    MakeMedia(clip, last);
+    clip.Duration = 6.0;
+    MakeMedia(clip, cut);
+    // The middle file shrinks to about half while the run reads it.
+    const auto half = std::filesystem::file_size(cut) / 2 / 188 * 188;
+    bool shrunk = false;
+    TOutputOptions options;
+    options.Join = true;
+    options.ExtOptions = "vcodec=mpeg4\ns=320x240\nr=25\nacodec=aac\nar=44100\nac=2";
+    const std::string output = folder.File("joined.mp4");
+    const TRunResult run = Convert({InputNamed(first), InputNamed(cut), InputNamed(last)}, output, options,
+                                   [&](TFrameEvent& frame) {
+                                       if (frame.InputIndex == 1 && !shrunk) {
+                                           std::filesystem::resize_file(cut, half);
+                                           shrunk = true;
+                                       }
+                                   });
+    ASSERT_TRUE(run.Finished) << run.Error;
+    const double cutLength = FormatDuration(cut);
+    EXPECT_LT(cutLength, 4.5);
+    EXPECT_NE(run.Problems.find(cut + ": the file ends at 0:00:0"), std::string::npos) << run.Problems;
+    EXPECT_NE(run.Problems.find("of 0:00:06; the rest is missing or damaged."), std::string::npos) << run.Problems;
+    EXPECT_EQ(run.Problems.find(first), std::string::npos) << run.Problems;
+
+    // The later join keeps its sound with its picture.
+    const std::vector<double> flashes = FlashTimes(output, 25);
+    const std::vector<double> beeps = BeepTimes(output);
+    ASSERT_EQ(flashes.size(), 3u) << ::testing::PrintToString(flashes);
+    ASSERT_EQ(beeps.size(), 3u) << ::testing::PrintToString(beeps);
+    EXPECT_NEAR(flashes[2], 2.0 + cutLength + 0.5, 0.2);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(beeps[i], flashes[i], 0.04) << "segment " << i;
 }
 
 TEST_F(ConversionTest, LimitsAndEmptyOutputs)
