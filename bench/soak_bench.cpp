@@ -94,7 +94,10 @@ TJoinFigures JoinAll(const std::vector<std::string>& inputs, const std::string& 
         };
         engine.AddTask(inputs[0]);
         for (size_t i = 1; i < inputs.size(); ++i)
-            engine.AddInputFile(0, inputs[i]);
+            if (!engine.AddInputFile(0, inputs[i])) {
+                std::fprintf(stderr, "input %zu of the join refused: %s\n", i + 1, engine.LastError().c_str());
+                std::exit(1);
+            }
         TOutputOptions options;
         options.Join = true;
         options.ExtOptions = kOptions;
