@@ -497,7 +497,8 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName)
     if (context->duration != AV_NOPTS_VALUE)
         m_TotalDuration = std::max(m_TotalDuration, std::max<int64_t>(context->duration - input->StartTime, 0));
     input->TimeOffset = s.InputTsOffset - (s.CopyTimestamps ? 0 : timestamp);
-    input->TsScale = s.InputTsScale[static_cast<size_t>(InputFileCount())];
+    const auto inputIndex = static_cast<size_t>(InputFileCount());
+    input->TsScale = inputIndex < s.InputTsScale.size() ? s.InputTsScale[inputIndex] : decltype(input->TsScale){};
     if (s.Verbose >= 0)
         av_dump_format(context, InputFileCount(), NameFromUrl(url).c_str(), 0);
 

@@ -54,12 +54,32 @@ TFFmpeg::~TFFmpeg()
 
 TAVProbe* TFFmpeg::InputProbe(int index) const
 {
-    return index >= 0 && index < kMaxFiles ? m_InputProbes[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_InputProbes.size() ? m_InputProbes[static_cast<size_t>(index)].get()
+                                                                            : nullptr;
 }
+
+namespace {
+
+// The slot of that index, the container grown to hold it; an index past the engine's limit throws.
+template <typename TContainer>
+typename TContainer::reference SlotAt(TContainer& slots, int index)
+{
+    if (index < 0 || index >= kMaxFiles)
+        throw std::out_of_range("no file slot " + std::to_string(index));
+    if (slots.size() <= static_cast<size_t>(index))
+        slots.resize(static_cast<size_t>(index) + 1);
+    return slots[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+TInputOptions& TFFmpeg::InputOptions(int index) { return SlotAt(m_InputOptions, index); }
+
+TOutputOptions& TFFmpeg::OutputOptions(int index) { return SlotAt(m_OutputOptions, index); }
 
 TAVProbe& TFFmpeg::MakeInputProbe(int index)
 {
-    std::unique_ptr<TAVProbe>& probe = m_InputProbes.at(static_cast<size_t>(index));
+    std::unique_ptr<TAVProbe>& probe = SlotAt(m_InputProbes, index);
     if (!probe)
         probe = std::make_unique<TAVProbe>();
     return *probe;

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -32,17 +33,18 @@ public:
     TAVProbe& MakeInputProbe(int index);
     // The context an input's probe describes; a stand-in task may have none.
     virtual AVFormatContext* OpenedInputContext(int index) const { return InputContext(index); }
-    TInputOptions& InputOptions(int index) { return m_InputOptions.at(static_cast<size_t>(index)); }
-    TOutputOptions& OutputOptions(int index) { return m_OutputOptions.at(static_cast<size_t>(index)); }
+    // Made on first use; references stay valid while more are made.
+    TInputOptions& InputOptions(int index);
+    TOutputOptions& OutputOptions(int index);
 
 protected:
     // The input contexts are about to be closed: the probes must not keep them.
     void ReleaseFiles() override;
 
 private:
-    std::array<std::unique_ptr<TAVProbe>, kMaxFiles> m_InputProbes;
-    std::array<TInputOptions, kMaxFiles> m_InputOptions;
-    std::array<TOutputOptions, kMaxFiles> m_OutputOptions;
+    std::vector<std::unique_ptr<TAVProbe>> m_InputProbes;
+    std::deque<TInputOptions> m_InputOptions;
+    std::deque<TOutputOptions> m_OutputOptions;
 };
 
 struct THookInfo {

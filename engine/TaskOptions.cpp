@@ -389,8 +389,11 @@ void TTaskOptions::RegisterHandlers()
         if (stream < 0 || stream >= kMaxStreams)
             Refuse(FormatText("stream index over MAX_STREAMS(%d)", kMaxStreams));
         const int input = NextInputIndex();
-        if (input >= 0 && input < kMaxFiles)
+        if (input >= 0 && input < kMaxFiles) {
+            if (s.InputTsScale.size() <= static_cast<size_t>(input))
+                s.InputTsScale.resize(static_cast<size_t>(input) + 1);
             s.InputTsScale[static_cast<size_t>(input)][static_cast<size_t>(stream)] = scale;
+        }
     };
     h["timestamp"] = [&s](const std::string& n, const std::string& v) {
         s.RecordingTimestamp = std::llround(static_cast<double>(ParseTime(n, v, false)) / 1000000.0);

@@ -24,7 +24,7 @@ struct SwsContext;
 
 namespace tarnwick {
 
-inline constexpr int kMaxFiles = 20;
+inline constexpr int kMaxFiles = 1024;
 inline constexpr int kMaxStreams = 20;
 inline constexpr int kMaxStreamMaps = 400;
 inline constexpr int kMaxMetaDataMaps = 20;
@@ -47,7 +47,7 @@ struct TOptionState {
     std::vector<TMetaDataMap> MetaDataMaps;
     std::vector<std::pair<std::string, std::string>> Metadata; // for the next output
     std::array<int, kMaxStreams> StreamIds{};                  // 0: not set
-    std::array<std::array<double, kMaxStreams>, kMaxFiles> InputTsScale{};
+    std::vector<std::array<double, kMaxStreams>> InputTsScale; // per input, as far as set
     std::vector<std::string> VideoBitstreamFilters, AudioBitstreamFilters, SubtitleBitstreamFilters;
     std::optional<std::array<uint16_t, 64>> IntraMatrix, InterMatrix;
 

@@ -255,7 +255,7 @@ TEST_F(FFmpegVCLTest, SetUpKeepsCopiesOfTheOptionsAndReportsErrors)
     EXPECT_EQ(fake.InputFileCount(), 2);
 }
 
-TEST_F(FFmpegVCLTest, FilesBeyondTwentyAreRefused)
+TEST_F(FFmpegVCLTest, FilesBeyondTheLimitAreRefused)
 {
     const struct {
         const char* Kind;
@@ -263,13 +263,13 @@ TEST_F(FFmpegVCLTest, FilesBeyondTwentyAreRefused)
         const char* Message;
     } kCases[] = {
         {"input", [](TFFmpegVCL& vcl, int task) { return vcl.AddInputFile(task, "more.avi"); },
-         "max input files 20 reached"},
+         "max input files 1024 reached"},
         {"output", [](TFFmpegVCL& vcl, int task) { return vcl.SetOutputFile(task, "more.mp4"); },
-         "max output files 20 reached"},
+         "max output files 1024 reached"},
     };
     for (const auto& c : kCases) {
         const int task = AddJob(c.Kind); // one input and one output
-        for (int i = 1; i < 20; ++i)
+        for (int i = 1; i < kMaxFiles; ++i)
             ASSERT_TRUE(c.Add(Vcl, task)) << c.Kind << i;
         EXPECT_FALSE(c.Add(Vcl, task)) << c.Kind;
         EXPECT_EQ(Vcl.LastError(), c.Message);
