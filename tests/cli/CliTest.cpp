@@ -236,8 +236,12 @@ TEST(CliJoin, InterruptStopsWithAPlayableFile)
     ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     // Interrupt once the run has written something (beside the output, until the output is complete).
     const std::string part = folder.File(".out.mp4.tarnwick-" + std::to_string(child) + ".part");
-    std::error_code error;
-    for (int i = 0; i < 500 && std::filesystem::file_size(part, error) == 0; ++i)
+    const auto written = [&part] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(part, error);
+        return !error && size > 0;
+    };
+    for (int i = 0; i < 500 && !written(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(child, SIGINT);
