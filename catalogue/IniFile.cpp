@@ -133,7 +133,9 @@ void TIniFile::Refresh() const
         const auto lineFeed = content.find('\n', start);
         const size_t end = lineFeed == std::string::npos ? content.size() : lineFeed;
         TLine line{content.substr(start, end - start), lineFeed == std::string::npos ? "" : "\n"};
-        if (!line.Text.empty() && line.Text.back() == '\r') {
+        // Only CR LF ends a line: a lone CR at the very end stays text, so that a line written after it
+        // starts on a line of its own.
+        if (lineFeed != std::string::npos && !line.Text.empty() && line.Text.back() == '\r') {
             line.Text.pop_back();
             line.Ending = "\r" + line.Ending;
         }

@@ -221,6 +221,8 @@ bool TCustomAVProbe::LoadFile(const std::string& fileName, const std::string& fo
         result = OpenUnicodeIO(&m_OwnIO, url, AVIO_FLAG_READ);
         m_FormatContext->pb = m_OwnIO;
         m_FormatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // What the file names (playlists, segments) may open: files only, as the library's own file protocol allows.
+        m_FormatContext->protocol_whitelist = av_strdup(kOwnFileProtocols);
     }
     if (result >= 0)
         result = avformat_open_input(&m_FormatContext, url.c_str(), forced, nullptr);

@@ -400,6 +400,8 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName)
         result = OpenUnicodeIO(&input->OwnIO, url, AVIO_FLAG_READ);
         input->Context->pb = input->OwnIO;
         input->Context->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // What the file names (playlists, segments) may open: files only, as the library's own file protocol allows.
+        input->Context->protocol_whitelist = av_strdup(kOwnFileProtocols);
     }
     if (result >= 0)
         result = avformat_open_input(&input->Context, url.c_str(), forced, &parameters);

@@ -11,6 +11,8 @@ namespace tarnwick {
 // Linux name may hold). Names libavformat would misread travel as
 // "unicode:utf8:" + name and are served by our own file protocol.
 inline constexpr char kUnicodeUrlPrefix[] = "unicode:utf8:";
+// What a file opened through our protocol may open in turn (a playlist's entries): never the network.
+inline constexpr char kOwnFileProtocols[] = "file,crypto,data,unicode";
 inline constexpr char kPassThroughProtocols[] = ":unicode:stream:gopher:http:pipe:rtp:tcp:udp:";
 
 bool NeedsUnicodeUrl(const std::string& name);
