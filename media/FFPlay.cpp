@@ -954,7 +954,7 @@ void TFFPlay::RefreshVideo(double now)
             if (!forced && m_Pictures.size() > 1) {
                 const double nextTarget = queued.Target + (m_Pictures[1].Picture->Pts - queued.Picture->Pts);
                 if (now > nextTarget && now > queued.Target + m_LastDelay) {
-                    m_SkipFactor *= 1.05;
+                    m_SkipFactor = m_SkipFactor * 1.05;
                     m_Pictures.pop_front();
                     m_PictureChanged.notify_all();
                     continue;

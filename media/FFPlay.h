@@ -180,7 +180,7 @@ private:
     double m_CurrentPts = -1, m_ShownAt = 0, m_PausedAt = 0;
     bool m_ResetTimer = true;
     int m_ShowWhilePaused = 0;
-    double m_SkipFactor = 1.0;
+    std::atomic<double> m_SkipFactor{1.0}; // raised by the display thread, read by the decoding thread
     std::atomic<bool> m_Paused{false};
     std::atomic<bool> m_Stepping{false};
     int m_StartPausedCount = 0;
