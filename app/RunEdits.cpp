@@ -116,6 +116,17 @@ void ResetEdits(TlvFilesRecord& record, const std::string& addZoom)
     record = fresh;
 }
 
+namespace {
+
+// The item draws something on a frame at that time within its input's part in use; an unknown time
+// shows no item.
+bool ItemDue(const TWmRec& item, int64_t segmentTime)
+{
+    return segmentTime != INT64_MIN && ItemDrawable(item) && ItemShownAt(item, segmentTime);
+}
+
+} // namespace
+
 TSegmentLook LookOf(const TlvFilesRecord& record) { return {EffectsOf(record), record.WaterMarks}; }
 
 TRunEffects::TRunEffects(std::vector<TSegmentLook> perInput) : m_PerInput(std::move(perInput)) {}
@@ -166,12 +177,11 @@ void TRunEffects::NarrowArea(THookArea& area) const
     const TSegmentLook& look = m_PerInput[input];
     if (ChangesPicture(look.Effects))
         return;
-    const bool timed = area.SegmentTime != INT64_MIN;
     const TPictureArea frame{0, 0, area.Width, area.Height};
     std::vector<TPictureArea> boxes;
     for (size_t i = 0; i < look.WaterMarks.size(); ++i) {
         const TWmRec& item = look.WaterMarks[i];
-        if (!timed || !ItemDrawable(item) || !ItemShownAt(item, area.SegmentTime))
+        if (!ItemDue(item, area.SegmentTime))
             continue;
         const TPreparedItem* prepared = PreparedItem(input, i);
         if (prepared == nullptr || !prepared->Art)
@@ -192,12 +202,10 @@ void TRunEffects::Apply(THookInfo& info) const
     if (!info.Bitmap || input >= m_PerInput.size())
         return;
     const TSegmentLook& look = m_PerInput[input];
-    // Times before the part in use or unknown show no item.
-    const bool timed = info.SegmentTime != INT64_MIN;
     std::vector<std::pair<const TWmRec*, const TWmArt*>> due;
     for (size_t i = 0; i < look.WaterMarks.size(); ++i) {
         const TWmRec& item = look.WaterMarks[i];
-        if (!timed || !ItemDrawable(item) || !ItemShownAt(item, info.SegmentTime))
+        if (!ItemDue(item, info.SegmentTime))
             continue;
         const TPreparedItem* prepared = PreparedItem(input, i);
         if (prepared == nullptr || !prepared->Art) {

@@ -717,7 +717,7 @@ void TfrmWaterMark::btnAddTextClick()
     const QPointF centre = ImgView->VisibleCentre();
     const TWmRec item = NewTextItem(kNewTextRow, font, ColourOfList(*suiColorBoxbackground), box.width(),
                                     box.height(), trcTextTran->value(), m_LengthSec, centre.x(), centre.y());
-    SelectRow(m_Items.Append(item));
+    m_Items.Append(item);
     AddRow(item);
     SelectRow(m_Items.Selected());
     EnableEditors();
