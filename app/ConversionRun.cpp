@@ -168,6 +168,7 @@ bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& se
     TThreadPriority priority = tpNormal;
     if (ThreadPriorityFromSetting(settings.ReadInteger(keys::kSettings, keys::kPriority, 1), priority))
         engine.SetThreadPriority(priority);
+    engine.SetJoinChapters(settings.ReadBool(keys::kSettings, keys::kJoinChapters, true));
 
     const std::vector<int> rows = queue.CheckedRows();
     if (rows.empty())

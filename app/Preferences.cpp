@@ -45,6 +45,7 @@ void TPreferences::Load()
     SetQuality(settings.ReadInteger(keys::kSettings, keys::kJpgCmp, 30));
     m_Priority = prNormal;
     SetPriority(settings.ReadInteger(keys::kSettings, keys::kPriority, prNormal));
+    m_JoinChapters = settings.ReadBool(keys::kSettings, keys::kJoinChapters, true);
 }
 
 void TPreferences::SetDefaults()
@@ -56,6 +57,7 @@ void TPreferences::SetDefaults()
     m_Checked[bxSmallSize] = false;
     m_Priority = prNormal;
     m_Quality = kDefaultQuality;
+    m_JoinChapters = true;
 }
 
 void TPreferences::Click(TBox box, bool checked)
@@ -104,6 +106,7 @@ void TPreferences::Save(TMessageService& messages)
     settings.WriteBool(keys::kSettings, keys::kSnapSmallSize, m_Checked[bxSmallSize]);
     settings.WriteInteger(keys::kSettings, keys::kJpgCmp, m_Quality);
     settings.WriteInteger(keys::kSettings, keys::kPriority, m_Priority);
+    settings.WriteBool(keys::kSettings, keys::kJoinChapters, m_JoinChapters);
 }
 
 } // namespace tarnwick

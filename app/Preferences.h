@@ -32,6 +32,9 @@ public:
     void SetQuality(int value); // kept within 1..100
     int Priority() const { return m_Priority; }
     void SetPriority(int value); // 0..3; others are ignored
+    // A join's output gets one chapter per file.
+    bool JoinChapters() const { return m_JoinChapters; }
+    void SetJoinChapters(bool value) { m_JoinChapters = value; }
     const std::string& SnapFolder() const { return m_SnapFolder; }
     void SetSnapFolder(const std::string& folder) { m_SnapFolder = folder; }
 
@@ -51,6 +54,7 @@ private:
     std::array<bool, 4> m_Checked{true, true, true, true};
     int m_Quality = 30;
     int m_Priority = prNormal;
+    bool m_JoinChapters = true;
     std::string m_SnapFolder;
 };
 

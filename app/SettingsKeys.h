@@ -11,6 +11,7 @@ inline constexpr char kFormatName[] = "FormatName";
 inline constexpr char kVolume[] = "volume";
 inline constexpr char kMute[] = "mute";
 inline constexpr char kPriority[] = "priority";
+inline constexpr char kJoinChapters[] = "JoinChapters";
 inline constexpr char kSnapFullSize[] = "snapFullSize";
 inline constexpr char kSnapSmallSize[] = "snapSmallSize";
 inline constexpr char kSnapBmp[] = "snapBmp";

@@ -30,7 +30,7 @@ namespace tarnwick {
 namespace {
 
 constexpr int kWidth = 480;
-constexpr int kHeight = 390;
+constexpr int kHeight = 424;
 
 
 // A slider of the skin: a styled groove makes Qt leave out the tick marks,
@@ -136,6 +136,10 @@ void TfrmPreference::CreateControls()
         priorities->addWidget(radio);
     }
 
+    ckJoinChapters = Named(new QCheckBox(QStringLiteral("Mark each joined file as a chapter"), this), "ckJoinChapters");
+    ckJoinChapters->setToolTip(
+        QStringLiteral("Joined files get one chapter per file where the output's container carries chapters."));
+
     btnDefault = Named(new QPushButton(QStringLiteral("&Default"), this), "btnDefault");
     btnOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "btnOk");
     btnCancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
@@ -153,6 +157,7 @@ void TfrmPreference::CreateControls()
     layout->setSpacing(16);
     layout->addWidget(grpSnapshot);
     layout->addWidget(rgPriority);
+    layout->addWidget(ckJoinChapters);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -167,6 +172,7 @@ void TfrmPreference::CreateControls()
     connect(spedCmp, &QSpinBox::valueChanged, this, &TfrmPreference::QualityChange);
     connect(trcCmp, &QSlider::valueChanged, this, &TfrmPreference::QualityChange);
     connect(m_PriorityButtons, &QButtonGroup::idClicked, this, [this](int index) { m_Values.SetPriority(index); });
+    connect(ckJoinChapters, &QCheckBox::clicked, this, [this](bool checked) { m_Values.SetJoinChapters(checked); });
     connect(btnBrows, &QPushButton::clicked, this, &TfrmPreference::btnBrowsClick);
     connect(btnOpen, &QPushButton::clicked, this, &TfrmPreference::btnOpenClick);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmPreference::btnDefaultClick);
@@ -202,6 +208,7 @@ void TfrmPreference::ShowValues()
     trcCmp->setEnabled(m_Values.QualityEnabled());
     if (QAbstractButton* radio = m_PriorityButtons->button(m_Values.Priority()))
         radio->setChecked(true);
+    ckJoinChapters->setChecked(m_Values.JoinChapters());
 }
 
 void TfrmPreference::ShowSnapFolder()

@@ -67,6 +67,7 @@ private:
     QLabel* lblCmpNote = nullptr;
     QGroupBox* rgPriority = nullptr;
     QButtonGroup* m_PriorityButtons = nullptr;
+    QCheckBox* ckJoinChapters = nullptr;
     QPushButton* btnDefault = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -6,6 +6,8 @@
 #include "app/ConversionRun.h"
 #include "app/GlobalUnit.h"
 #include "app/MessageService.h"
+#include "app/SettingsKeys.h"
+#include "catalogue/IniFile.h"
 #include "catalogue/FormatCatalogue.h"
 #include "cli/EditArguments.h"
 #include "engine/FFmpegVCL.h"
@@ -41,6 +43,9 @@ constexpr char kUsage[] =
     "                 join the inputs into one file of an output profile, named\n"
     "                 after the last input, in the output folder of the settings\n"
     "                 (or FOLDER)\n"
+    "  join --no-chapters ...\n"
+    "                 no chapter per input in the output (by default each\n"
+    "                 input is a chapter where the container carries chapters)\n"
     "  EDITS apply to the input that follows them:\n"
     "    --trim START[,LENGTH]   use the input from START for LENGTH seconds\n"
     "    --crop L,T,R,B          cut that many pixels off each side\n"
@@ -173,7 +178,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     int profile = -1;
     std::vector<TlvFilesRecord> records; // one per input, with the edits given before it
     TlvFilesRecord next;
-    bool editsPending = false;
+    bool editsPending = false, chapters = true;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool takesValue = argument == "-o" || argument == "--opt" || argument == "--profile" ||
@@ -189,7 +194,9 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
                 return 2;
             }
             editsPending = true;
-        } else if (argument == "-o")
+        } else if (argument == "--no-chapters")
+            chapters = false;
+        else if (argument == "-o")
             output = arguments[++i];
         else if (argument == "--opt")
             optionLines += arguments[++i] + "\n";
@@ -219,10 +226,12 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
 
     TFFmpegVCL engine;
     engine.SetTriggerEventInMainThread(false); // no window loop here: events come on the workers
+    engine.SetJoinChapters(chapters);
     if (byProfile) {
         // As the main window's Start does, with the user's settings and the catalogue.
         std::string settingsFile = TGlobalObject::GetSpecialFolderPath(CSIDL_COMMON_APPDATA) + "tarnwick.ini";
         EnsureSettingsFile(settingsFile, ProgramDataFolder() + "tarnwick.ini");
+        engine.SetJoinChapters(chapters && TIniFile(settingsFile).ReadBool(keys::kSettings, keys::kJoinChapters, true));
         const std::string catalogFile = ProgramDataFolder() + "tarnwickformat.ini";
         TOutputOptionsBuilder builder(settingsFile, catalogFile, MessageService());
         builder.SetOutputFolder(folder);

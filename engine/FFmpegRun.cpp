@@ -1,5 +1,6 @@
 // The run of a task: read, decode, keep the streams on one output time line,
 // encode and write; in join mode the inputs follow one another.
+#include "engine/Chapters.h"
 #include "engine/CodecLock.h"
 #include "engine/FFmpegException.h"
 #include "engine/FFmpegFiles.h"
@@ -179,6 +180,9 @@ private:
     int64_t SegmentOrigin() const { return m_Join ? m_SegmentStart : 0; }
     bool PastUsedEnd(const TInStream& in, int64_t time) const;
     void EndSegment();
+    int64_t CurrentSegmentEnd(bool orLength) const;
+    bool WantsJoinChapters() const;
+    std::vector<TJoinChapter> JoinChapters(bool final) const;
     bool LimitsReached() const;
 
     void HandlePacket(int file, AVPacket* packet);
@@ -219,16 +223,20 @@ private:
         std::string ReadError;
         int Damaged = 0;                   // packets the decoders refused
         int64_t DamagedFrom = AV_NOPTS_VALUE; // microseconds into the part in use
+        int Faulty = 0;                    // damaged packets and frames that were decoded as well as possible
+        int64_t FaultyFrom = AV_NOPTS_VALUE;
         int64_t Reached = AV_NOPTS_VALUE;  // the latest frame delivered, microseconds into the part in use
     };
     std::vector<TInputTrouble> m_Trouble;
     void NoteDamage(const TInStream& in);
+    void NoteFault(const TInStream& in, int64_t pts);
     void ReleaseDecoders(int file);
     void TellTrouble(int file);
     std::vector<TOutStream> m_OutStreams;
     bool m_Join = false;
     int m_Segment = 0;
     int64_t m_SegmentStart = 0; // microseconds on the output time line
+    std::vector<int64_t> m_SegmentEnds; // of the segments done
     int64_t m_StartClock = 0;
     int64_t m_LastReport = 0;
     int64_t m_ReportedTime = 0;
@@ -563,26 +571,42 @@ void TConversion::CopyChapters()
                                       : offset + av_rescale_q(RecordingLimit(), kMicroseconds, chapter->time_base);
             if (chapter->end < offset || chapter->start > limit)
                 continue;
-            auto** grown = static_cast<AVChapter**>(
-                av_realloc_array(output->chapters, output->nb_chapters + 1, sizeof(AVChapter*)));
-            if (grown == nullptr)
-                Refuse("av_realloc fail");
-            output->chapters = grown;
-            auto* copy = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
-            if (copy == nullptr)
+            if (!AddChapter(output, chapter->id, chapter->time_base, std::max<int64_t>(0, chapter->start - offset),
+                            std::min(limit, chapter->end) - offset, chapter->metadata))
                 Refuse("av_mallocz fail");
-            copy->id = chapter->id;
-            copy->time_base = chapter->time_base;
-            copy->start = std::max<int64_t>(0, chapter->start - offset);
-            copy->end = std::min(limit, chapter->end) - offset;
-            av_dict_copy(&copy->metadata, chapter->metadata, 0);
-            output->chapters[output->nb_chapters++] = copy;
         }
     }
 }
 
+// One chapter per file of a join. Before the header the times are the files' lengths, so that muxers that
+// need chapters from the start know of them; at the end they are the times the join really took.
+std::vector<TJoinChapter> TConversion::JoinChapters(bool final) const
+{
+    std::vector<TJoinChapter> chapters;
+    int64_t start = 0;
+    for (size_t f = 0; f < m_Inputs.size(); ++f) {
+        int64_t end = start + std::max<int64_t>(m_Inputs[f]->UsedDuration(), 0);
+        if (final) {
+            if (f < m_SegmentEnds.size())
+                end = m_SegmentEnds[f];
+            else if (f == m_SegmentEnds.size())
+                end = CurrentSegmentEnd(false); // a run stopped in this file
+            else
+                break;
+        }
+        chapters.push_back({start, end, JoinChapterTitle(m_Inputs[f]->Name)});
+        start = end;
+    }
+    return chapters;
+}
+
+bool TConversion::WantsJoinChapters() const { return m_Join && m_Task.JoinChapters; }
+
 void TConversion::WriteHeaders()
 {
+    if (WantsJoinChapters() && !TakesChaptersAtTheEnd(m_Output.Context) &&
+        !SetJoinChapters(m_Output.Context, JoinChapters(false)))
+        Refuse("av_mallocz fail");
     if (avformat_write_header(m_Output.Context, &m_Output.MuxerOptions) < 0) {
         const char* message = "Could not write header for output file #0 (incorrect codec parameters ?)";
         FFLogger().Log(&m_Task, llError, message);
@@ -651,6 +675,18 @@ void TConversion::NoteDamage(const TInStream& in)
         trouble.DamagedFrom = trouble.Reached == AV_NOPTS_VALUE ? 0 : trouble.Reached;
 }
 
+// pts: the damaged packet's or frame's own time, in its stream's time base.
+void TConversion::NoteFault(const TInStream& in, int64_t pts)
+{
+    TInputTrouble& trouble = m_Trouble[static_cast<size_t>(in.File)];
+    const int64_t time = OutputTime(in, pts);
+    const int64_t into = time != AV_NOPTS_VALUE ? time - SegmentOrigin()
+                         : trouble.Reached != AV_NOPTS_VALUE ? trouble.Reached
+                                                              : 0;
+    if (trouble.Faulty++ == 0 || into < trouble.FaultyFrom)
+        trouble.FaultyFrom = into;
+}
+
 void TConversion::TellTrouble(int file)
 {
     const TInputTrouble& trouble = m_Trouble[static_cast<size_t>(file)];
@@ -663,6 +699,10 @@ void TConversion::TellTrouble(int file)
     if (trouble.Damaged > 0)
         m_Task.AddProblem(FormatText("%s: %d damaged packets from %s on could not be decoded and were left out.",
                                      input.Name.c_str(), trouble.Damaged, clock(trouble.DamagedFrom).c_str()));
+    if (trouble.Faulty > 0)
+        m_Task.AddProblem(FormatText("%s: damaged data from %s on was decoded as well as it could be (%d %s).",
+                                     input.Name.c_str(), clock(trouble.FaultyFrom).c_str(), trouble.Faulty,
+                                     trouble.Faulty == 1 ? "fault" : "faults"));
     // A file that ends well before its own length is short or damaged at its tail.
     constexpr int64_t kShortBy = 1000000;
     const int64_t expected = input.UsedDuration();
@@ -868,6 +908,8 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
         DecodeSubtitle(in, packet);
         return;
     }
+    if (packet && (packet->flags & AV_PKT_FLAG_CORRUPT))
+        NoteFault(in, packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
     int result = avcodec_send_packet(in.Decoder, packet);
     if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
         const std::string message = FormatText("Error while decoding stream #%d.%d (%s)", in.File, in.Index,
@@ -895,6 +937,8 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
             NoteDamage(in);
             return;
         }
+        if (m_Frame->decode_error_flags != 0 || (m_Frame->flags & AV_FRAME_FLAG_CORRUPT))
+            NoteFault(in, m_Frame->best_effort_timestamp);
         const int64_t time = OutputTime(in, m_Frame->best_effort_timestamp);
         const bool beforeStart = file.StartTime != 0 && time != AV_NOPTS_VALUE && time < SegmentOrigin();
         if (PastUsedEnd(in, time))
@@ -1135,9 +1179,18 @@ void TConversion::EmitVideo(TOutStream& out, const AVFrame* picture, int64_t out
     if (method < 0)
         method = (m_Output.Context->oformat->flags & AVFMT_VARIABLE_FPS) && !m_Join ? 2 : 1;
     int64_t frames = 1;
+    int64_t held = 0; // slots before this picture's that keep showing the previous one
     const double delta = syncIpts - static_cast<double>(out.NextPts);
     if (method == 0) {
         out.NextPts = std::llround(syncIpts);
+    } else if (method == 1) {
+        // A constant rate: every picture takes the slot nearest its own time; one whose slot is taken is
+        // left out, and the previous picture holds until the next one's slot.
+        const int64_t slot = std::llround(syncIpts);
+        if (slot < out.NextPts)
+            frames = 0;
+        else
+            held = slot - out.NextPts;
     } else if (delta < -1.1) {
         frames = 0;
     } else if (method == 2) {
@@ -1153,15 +1206,17 @@ void TConversion::EmitVideo(TOutStream& out, const AVFrame* picture, int64_t out
         m_DupDropSinceReport = true;
         if (m_Options.Verbose > 2)
             FFLogger().Log(&m_Task, llVerbose, "*** drop!");
-    } else if (frames > 1) {
-        m_Duplicated += static_cast<int>(frames - 1);
+    } else if (held + frames > 1) {
+        m_Duplicated += static_cast<int>(held + frames - 1);
         m_DupDropSinceReport = true;
         if (m_Options.Verbose > 2)
-            FFLogger().Log(&m_Task, llVerbose, FormatText("*** %d dup!", static_cast<int>(frames - 1)));
+            FFLogger().Log(&m_Task, llVerbose, FormatText("*** %d dup!", static_cast<int>(held + frames - 1)));
     }
-    frames = std::min<int64_t>(frames, m_Options.VideoFrames - out.Frames);
     if (!out.LastPicture)
         out.LastPicture = NewFrame();
+    for (; held > 0 && out.Frames < m_Options.VideoFrames && !m_Task.BreakRequested(); --held)
+        EncodeVideoFrame(out, out.LastPicture->buf[0] ? out.LastPicture.get() : picture);
+    frames = std::min<int64_t>(frames, m_Options.VideoFrames - out.Frames);
     if (out.LastPicture.get() != picture) {
         av_frame_unref(out.LastPicture.get());
         av_frame_ref(out.LastPicture.get(), picture);
@@ -1458,17 +1513,10 @@ void TConversion::Write(TOutStream& out, AVPacket* packet, AVRational timeBase)
 
 // The current input file has ended: drain its decoders, close the segment on
 // one end time for every stream, and move to the next file.
-void TConversion::EndSegment()
+// The segment ends with its picture; without a picture, with its sound,
+// else (when asked) with its container's length.
+int64_t TConversion::CurrentSegmentEnd(bool orLength) const
 {
-    for (TInStream& in : m_InStreams)
-        if (in.File == m_Segment && in.Decoder && in.Used)
-            DecodeAndDeliver(in, nullptr);
-    for (TOutStream& out : m_OutStreams)
-        if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && out.Graph)
-            FilterVideo(out, nullptr);
-
-    // The segment ends with its picture; without a picture, with its sound,
-    // else with its container's length.
     int64_t end = m_SegmentStart;
     bool decided = false;
     for (const TOutStream& out : m_OutStreams)
@@ -1483,8 +1531,21 @@ void TConversion::EndSegment()
                 decided = true;
             }
     const int64_t used = m_Inputs[static_cast<size_t>(m_Segment)]->UsedDuration();
-    if (!decided && used >= 0)
+    if (!decided && used >= 0 && orLength)
         end = m_SegmentStart + used;
+    return end;
+}
+
+void TConversion::EndSegment()
+{
+    for (TInStream& in : m_InStreams)
+        if (in.File == m_Segment && in.Decoder && in.Used)
+            DecodeAndDeliver(in, nullptr);
+    for (TOutStream& out : m_OutStreams)
+        if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && out.Graph)
+            FilterVideo(out, nullptr);
+
+    const int64_t end = CurrentSegmentEnd(true);
 
     for (TOutStream& out : m_OutStreams) {
         if (out.Plan->Copy)
@@ -1497,6 +1558,7 @@ void TConversion::EndSegment()
     for (TOutStream& out : m_OutStreams)
         out.ContentEnd = AV_NOPTS_VALUE;
     ReleaseDecoders(m_Segment);
+    m_SegmentEnds.push_back(end);
     m_SegmentStart = end;
     ++m_Segment;
     if (m_Segment < static_cast<int>(m_Inputs.size()))
@@ -1533,6 +1595,8 @@ void TConversion::Finish()
         if ((out.Encoder || out.Amr) && out.Plan->Type != AVMEDIA_TYPE_SUBTITLE)
             SendToEncoder(out, nullptr);
     }
+    if (WantsJoinChapters() && !SetJoinChapters(m_Output.Context, JoinChapters(true)))
+        Refuse("av_mallocz fail");
     if (const int result = av_write_trailer(m_Output.Context); result < 0)
         Refuse(ErrorText("av_write_trailer()", result));
     m_Output.TrailerWritten = true;

@@ -139,6 +139,9 @@ public:
     std::function<void(THookArea&)> HookAreaCallback;
     std::function<void(const TFrameEvent&)> PreviewCallback;
 
+    // A join's output gets one chapter per file, where its container carries chapters.
+    bool JoinChapters = true;
+
     int64_t ProgressInterval = 500000; // microseconds
     std::function<void(const TProgressReport&)> ProgressCallback;
     // Called once when the task ends, in the thread that ran it.

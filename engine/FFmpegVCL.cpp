@@ -256,6 +256,7 @@ int TCustomFFmpegVCL::AddTask(const std::string& fileName, const TInputOptions* 
         task->ApplyOption("v", std::to_string(Verbosity()));
         task->SetPreview(Preview());
         task->SetPreviewBitmap(PreviewBitmap());
+        task->JoinChapters = JoinChapters();
         task->PreviewCallback = [this, raw](const TFrameEvent& frame) { DoPreviewBitmap(*raw, frame); };
         if (!OpenInput(*task, 0, fileName, options))
             return -1;

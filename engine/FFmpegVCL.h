@@ -113,6 +113,9 @@ protected:
     void SetProgressInterval(int value);
     TThreadPriority ThreadPriority() const { return m_ThreadPriority.load(); }
     void SetThreadPriority(TThreadPriority value) { m_ThreadPriority = value; }
+    // Tasks added later give their joins one chapter per file.
+    bool JoinChapters() const { return m_JoinChapters.load(); }
+    void SetJoinChapters(bool value) { m_JoinChapters = value; }
     bool TriggerEventInMainThread() const { return m_TriggerEventInMainThread.load(); }
     void SetTriggerEventInMainThread(bool value) { m_TriggerEventInMainThread = value; }
     int Verbosity() const { return m_Verbosity.load(); }
@@ -182,6 +185,7 @@ private:
     std::atomic<int> m_ProgressInterval{500};
     std::atomic<TThreadPriority> m_ThreadPriority{tpNormal};
     std::atomic<bool> m_TriggerEventInMainThread{true};
+    std::atomic<bool> m_JoinChapters{true};
     std::atomic<int> m_Verbosity{1};
 
     THookInfo m_HookInfo;
@@ -227,6 +231,8 @@ public:
     using TCustomFFmpegVCL::SetPreviewBitmap;
     using TCustomFFmpegVCL::SetProgressInterval;
     using TCustomFFmpegVCL::SetThreadPriority;
+    using TCustomFFmpegVCL::JoinChapters;
+    using TCustomFFmpegVCL::SetJoinChapters;
     using TCustomFFmpegVCL::SetTriggerEventInMainThread;
     using TCustomFFmpegVCL::SetVerbosity;
     using TCustomFFmpegVCL::ThreadPriority;

@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <exception>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 
 namespace tarnwick {
 
@@ -44,21 +45,34 @@ void TQueuedDispatcher::RunInMainThread(const std::function<void()>& call)
         call();
         return;
     }
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
+    // The call's end and its exception are handed over under a lock: the exception object then only
+    // ever changes hands through it.
+    struct TOutcome {
+        std::mutex Lock;
+        std::condition_variable Ended;
+        bool Done = false;
+        std::exception_ptr Error;
+    } outcome;
     {
         std::lock_guard guard(m_Lock);
-        m_Queue.emplace_back([&call, &done] {
+        m_Queue.emplace_back([&call, &outcome] {
+            std::exception_ptr error;
             try {
                 call();
-                done.set_value();
             } catch (...) {
-                done.set_exception(std::current_exception());
+                error = std::current_exception();
             }
+            std::lock_guard ended(outcome.Lock);
+            outcome.Error = std::move(error);
+            outcome.Done = true;
+            outcome.Ended.notify_all();
         });
     }
     m_Arrived.notify_all();
-    finished.get();
+    std::unique_lock ended(outcome.Lock);
+    outcome.Ended.wait(ended, [&outcome] { return outcome.Done; });
+    if (outcome.Error)
+        std::rethrow_exception(std::move(outcome.Error));
 }
 
 void TQueuedDispatcher::ProcessPendingMessages()

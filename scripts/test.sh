@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs what is missing, then builds and runs every test twice: a debug
 # build with warnings as errors, and a build with the address and
-# undefined-behaviour sanitizers.
+# undefined-behaviour sanitizers; then the threaded parts' tests (engine,
+# player, command line, the run without widgets) once more under the thread
+# sanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -14,3 +16,5 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build/asan --output-on-failure -j2
+
+./scripts/tsan-test.sh

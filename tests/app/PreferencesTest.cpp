@@ -121,6 +121,8 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     preferences.SetPriority(0);
     preferences.SetPriority(7); // not a priority: ignored
     preferences.SetQuality(0);
+    EXPECT_TRUE(preferences.JoinChapters()); // on without a key
+    preferences.SetJoinChapters(false);
     EXPECT_EQ(preferences.Priority(), 0);
     EXPECT_EQ(preferences.Quality(), 1);
 
@@ -135,7 +137,9 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     EXPECT_FALSE(preferences.QualityEnabled());
     EXPECT_EQ(preferences.Priority(), 1);
     EXPECT_EQ(preferences.Quality(), 20);
+    EXPECT_TRUE(preferences.JoinChapters());
 
+    preferences.SetJoinChapters(false);
     preferences.Save(m_Messages);
     EXPECT_EQ(Value("snapOutPutDir"), Fallback());
     EXPECT_TRUE(std::filesystem::is_directory(Fallback()));
@@ -145,7 +149,10 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     EXPECT_EQ(Value("snapSmallSize"), "0");
     EXPECT_EQ(Value("jpgCmp"), "20");
     EXPECT_EQ(Value("priority"), "1");
+    EXPECT_EQ(Value("JoinChapters"), "0");
     EXPECT_TRUE(m_Messages.Shown.empty());
+    preferences.Load();
+    EXPECT_FALSE(preferences.JoinChapters());
 }
 
 TEST_F(PreferencesTest, OkStoresTheDefaultForAnEmptyBoxAndTellsOfAFolderGoneMeanwhile)

@@ -175,6 +175,7 @@ TEST_F(StartRunTest, TickedRowsBecomeOneJoinNamedAfterTheLastTickedRow)
     AddRow(m_Work.File("second.mp4"), false);
     AddRow(m_Work.File("second.mp4"));
     Settings().WriteString("settings", "priority", "0");
+    Settings().WriteString("settings", "JoinChapters", "0");
     TPreparedRun run;
     ASSERT_TRUE(Prepare(run)) << testing::PrintToString(m_Messages.Shown);
     EXPECT_EQ(run.QueueRows, (std::vector<int>{0, 2}));
@@ -182,6 +183,7 @@ TEST_F(StartRunTest, TickedRowsBecomeOneJoinNamedAfterTheLastTickedRow)
     EXPECT_NEAR(static_cast<double>(run.RunLength), 4e6, 2e5);
     EXPECT_EQ(m_Engine.TaskCount(), 1);
     EXPECT_EQ(m_Engine.ThreadPriority(), tpIdle);
+    EXPECT_FALSE(m_Engine.JoinChapters());
     EXPECT_TRUE(m_Messages.Shown.empty());
 }
 

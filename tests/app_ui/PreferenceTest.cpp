@@ -55,7 +55,7 @@ TEST_F(PreferenceTest, ShowsTheStoredValuesInAFixedModalWindow)
     settings.WriteString("settings", "priority", "3");
     Dialog->show();
     EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Preference"));
-    EXPECT_EQ(Dialog->size(), QSize(480, 390));
+    EXPECT_EQ(Dialog->size(), QSize(480, 424));
     EXPECT_TRUE(Dialog->isModal());
     EXPECT_EQ(Box(), Snaps());
     EXPECT_TRUE(Control<QLineEdit>(*Dialog, "edtSnapDirectory")->isReadOnly());
@@ -86,6 +86,8 @@ TEST_F(PreferenceTest, NeitherBothFormatsNorBothSizesCanBeUnticked)
         EXPECT_TRUE(Checked(second)) << second << " stays checked";
     }
     EXPECT_TRUE(Control<QSpinBox>(*Dialog, "spedCmp")->isEnabled()); // JPG stayed
+    EXPECT_TRUE(Checked("ckJoinChapters"));
+    Click("ckJoinChapters");
 
     Click("btnOk");
     EXPECT_FALSE(Dialog->isVisible());
@@ -93,6 +95,7 @@ TEST_F(PreferenceTest, NeitherBothFormatsNorBothSizesCanBeUnticked)
     EXPECT_EQ(Stored("snapJpg"), "1");
     EXPECT_EQ(Stored("snapFullSize"), "0");
     EXPECT_EQ(Stored("snapSmallSize"), "1");
+    EXPECT_EQ(Stored("JoinChapters"), "0");
 }
 
 TEST_F(PreferenceTest, DefaultThenCancelWritesNothing)

@@ -203,11 +203,21 @@ TEST(CliJoin, JoinsInOrderAndReportsErrors)
               0)
         << output;
     std::string probed;
-    RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration:stream=width,height", "-of",
-                "default=nw=1", folder.File("out.mp4")},
+    RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration:stream=width,height:chapter_tags=title",
+                "-of", "default=nw=1", folder.File("out.mp4")},
                &probed);
     EXPECT_THAT(probed, HasSubstr("width=320\nheight=240\n"));
     EXPECT_THAT(probed, ::testing::ContainsRegex("duration=1\\.5[0-9]*\n"));
+    EXPECT_THAT(probed, HasSubstr("TAG:title=a\nTAG:title=b\n"));
+    EXPECT_EQ(RunCli({"join", "--no-chapters", "-o", folder.File("plain.mkv"), folder.File("a.mp4"),
+                      folder.File("b.mkv")},
+                     output),
+              0)
+        << output;
+    RunProgram({"ffprobe", "-v", "error", "-show_entries", "chapter_tags=title", "-of", "default=nw=1",
+                folder.File("plain.mkv")},
+               &probed);
+    EXPECT_EQ(probed, "");
 
     EXPECT_EQ(RunCli({"join", "-o", folder.File("x.mp4"), "--opt", "threads=2", folder.File("a.mp4")}, output), 1);
     EXPECT_EQ(output, "tarnwick-cli: TODO: option - threads\n");
@@ -227,7 +237,7 @@ TEST(CliJoin, InterruptStopsWithAPlayableFile)
     const std::string out = folder.File("out.mp4");
 
     const std::vector<std::string> arguments = {TARNWICK_CLI_PROGRAM, "join", "-o", out, "--opt", "vcodec=libx264",
-                                                folder.File("long.mp4")};
+                                                folder.File("long.mp4"), folder.File("long.mp4")};
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -256,6 +266,13 @@ TEST(CliJoin, InterruptStopsWithAPlayableFile)
     RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", out}, &duration);
     EXPECT_GT(std::atof(duration.c_str()), 0.0);
     EXPECT_LT(std::atof(duration.c_str()), 29.0);
+    // Only the file reached has a chapter, and it ends where the output does.
+    std::string chapter;
+    RunProgram({"ffprobe", "-v", "error", "-show_entries", "chapter=end_time:chapter_tags=title", "-of", "csv=p=0",
+                out},
+               &chapter);
+    EXPECT_NEAR(std::atof(chapter.c_str()), std::atof(duration.c_str()), 0.1) << chapter;
+    EXPECT_THAT(chapter, ::testing::MatchesRegex("[0-9.]+,long\n"));
 }
 
 TEST(CliProfiles, ListsEveryProfileAndJoinsByOne)
@@ -289,7 +306,7 @@ TEST(CliProfiles, ListsEveryProfileAndJoinsByOne)
     std::string probed;
     RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", made},
                &probed);
-    EXPECT_EQ(probed, "mpeg4,320,240\naac\n");
+    EXPECT_EQ(probed, "mpeg4,320,240\naac\nbin_data\n"); // the last: the inputs as chapters
 
     EXPECT_EQ(RunCli({"join", "--profile", "9999", folder.File("first.mp4")}, output), 2);
     EXPECT_THAT(output, HasSubstr("no profile has the code 9999"));

@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -46,11 +47,12 @@ TInputOptions InputNamed(const std::string& name)
 // One task: the inputs in order, one output with the option lines, run in
 // the calling thread; the hook, when given, sees every picture.
 TRunResult Convert(const std::vector<TInputOptions>& inputs, const std::string& output, TOutputOptions options,
-                   std::function<void(TFrameEvent&)> hook = nullptr)
+                   std::function<void(TFrameEvent&)> hook = nullptr, bool joinChapters = true)
 {
     TRunResult result;
     TCustomFFmpeg task;
     task.Initialize();
+    task.JoinChapters = joinChapters;
     for (const TInputOptions& input : inputs) {
         ApplyInputRecord(task, input);
         if (!task.OpenInputFile(input.FileName)) {
@@ -94,6 +96,21 @@ TRunResult Convert(const std::vector<std::string>& inputs, const std::string& ou
     options.Join = join;
     options.ExtOptions = lines;
     return Convert(inputs, output, options);
+}
+
+// "start,end,title" per chapter, from ffprobe.
+std::vector<std::string> ChaptersOf(const std::string& path)
+{
+    std::string listed;
+    RunProgram({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time,end_time:chapter_tags=title", "-of",
+                "csv=p=0", path},
+               &listed);
+    std::vector<std::string> lines;
+    std::istringstream text(listed);
+    for (std::string line; std::getline(text, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
 }
 
 class ConversionTest : public ::testing::Test {
@@ -476,46 +493,145 @@ TEST_F(ConversionTest, AFullDiskEndsTheRunWithTheSystemsReason)
     EXPECT_TRUE(HiddenFiles(folder.Path()).empty());
 }
 
-TEST_F(ConversionTest, AShortOrDamagedInputIsToldAndTheJoinGoesOnInSync)
+// Every picture takes the output slot nearest its own time, whatever the clip's rate: a beep and a flash made
+// at the same instant stay within 25 ms of each other in a 25 fps join.
+TEST_F(ConversionTest, PicturesOfEveryRateTakeTheSlotNearestTheirTime)
 {
-    TMediaRecipe clip;
-    clip.Container = "mpegts";
-    clip.Width = 320, clip.Height = 240, clip.FlashAndBeepAt = 0.5;
-    clip.Duration = 2.0;
-    const std::string first = folder.File("first.ts"), cut = folder.File("cut.ts"), last = folder.File("last.ts");
-    MakeMedia(clip, first);
-    MakeMedia(clip, last);
-    clip.Duration = 6.0;
-    MakeMedia(clip, cut);
-    // The middle file shrinks to about half while the run reads it.
-    const auto half = std::filesystem::file_size(cut) / 2 / 188 * 188;
-    bool shrunk = false;
-    TOutputOptions options;
-    options.Join = true;
-    options.ExtOptions = "vcodec=mpeg4\ns=320x240\nr=25\nacodec=aac\nar=44100\nac=2";
-    const std::string output = folder.File("joined.mp4");
-    const TRunResult run = Convert({InputNamed(first), InputNamed(cut), InputNamed(last)}, output, options,
-                                   [&](TFrameEvent& frame) {
-                                       if (frame.InputIndex == 1 && !shrunk) {
-                                           std::filesystem::resize_file(cut, half);
-                                           shrunk = true;
-                                       }
-                                   });
-    ASSERT_TRUE(run.Finished) << run.Error;
-    const double cutLength = FormatDuration(cut);
-    EXPECT_LT(cutLength, 4.5);
-    EXPECT_NE(run.Problems.find(cut + ": the file ends at 0:00:0"), std::string::npos) << run.Problems;
-    EXPECT_NE(run.Problems.find("of 0:00:06; the rest is missing or damaged."), std::string::npos) << run.Problems;
-    EXPECT_EQ(run.Problems.find(first), std::string::npos) << run.Problems;
-
-    // The later join keeps its sound with its picture.
-    const std::vector<double> flashes = FlashTimes(output, 25);
+    struct TClip {
+        const char* Name;
+        const char* Rate;
+        double FlashAt; // on a frame of the clip
+        int AudioStreams;
+        double AudioDuration;
+    };
+    const TClip clips[] = {
+        {"a.mp4", "24000/1001", 1.001, 1, 0},   {"b.mkv", "25", 1.0, 1, 0},
+        {"c.mkv", "30000/1001", 1.001, 1, 1.6}, // sound shorter than the picture
+        {"d.mp4", "30", 1.0, 0, 0},             // no sound
+        {"e.mkv", "15", 1.0, 1, 0},
+    };
+    std::vector<std::string> inputs;
+    for (const TClip& clip : clips) {
+        TMediaRecipe recipe;
+        recipe.FrameRate = clip.Rate, recipe.FlashAndBeepAt = clip.FlashAt, recipe.Duration = 2.0;
+        recipe.AudioStreams = clip.AudioStreams, recipe.AudioDuration = clip.AudioDuration;
+        recipe.SampleRate = 48000;
+        inputs.push_back(folder.File(clip.Name));
+        MakeMedia(recipe, inputs.back());
+    }
+    const std::string output = folder.File("joined.mkv");
+    ASSERT_TRUE(Convert(inputs, output, "vcodec=mpeg4\ns=320x240\nr=25\nacodec=aac\nar=44100\nac=2", true).Finished);
+    const std::vector<double> flashes = FlashPresentationTimes(output);
     const std::vector<double> beeps = BeepTimes(output);
-    ASSERT_EQ(flashes.size(), 3u) << ::testing::PrintToString(flashes);
-    ASSERT_EQ(beeps.size(), 3u) << ::testing::PrintToString(beeps);
-    EXPECT_NEAR(flashes[2], 2.0 + cutLength + 0.5, 0.2);
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_NEAR(beeps[i], flashes[i], 0.04) << "segment " << i;
+    ASSERT_EQ(flashes.size(), 5u) << ::testing::PrintToString(flashes);
+    ASSERT_EQ(beeps.size(), 4u) << ::testing::PrintToString(beeps);
+    const size_t withSound[] = {0, 1, 2, 4};
+    for (size_t b = 0; b < beeps.size(); ++b)
+        EXPECT_NEAR(flashes[withSound[b]], beeps[b], 0.025) << clips[withSound[b]].Name;
+}
+
+// What happens to the middle file of a three-file join, and what the run must tell of it.
+struct TInputMishap {
+    const char* Name;
+    const char* Extension;
+    // Applied to the middle file while the run reads it (at its first picture).
+    std::function<void(const std::string&)> WhileRead;
+    // Applied before the run starts.
+    std::function<void(const std::string&)> Before;
+    std::vector<std::string> Told; // texts the run's problems must hold (after the file's name)
+    bool Shortened;                // the output lacks part of the middle file
+};
+
+void CutToHalf(const std::string& path)
+{
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2 / 188 * 188);
+}
+
+// Overwrites a tenth of the file with noise, from the given share of it on.
+void Damage(const std::string& path, double from)
+{
+    const auto size = std::filesystem::file_size(path);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(static_cast<double>(size) * from));
+    unsigned state = 12345;
+    for (auto i = size / 10; i > 0; --i) {
+        state = state * 1103515245u + 12345u;
+        file.put(static_cast<char>(state >> 16));
+    }
+}
+
+TEST_F(ConversionTest, AnInputThatChangesOrIsDamagedIsToldAndTheJoinGoesOnInSync)
+{
+    const std::vector<TInputMishap> mishaps = {
+        {"transport stream cut", ".ts", CutToHalf, nullptr,
+         {": the file ends at 0:00:0", "of 0:00:06; the rest is missing or damaged."}, true},
+        {"MP4 cut", ".mp4", CutToHalf, nullptr, {": the file ends at 0:00:0", "of 0:00:06; the rest is missing or damaged."}, true},
+        {"deleted", ".ts", [](const std::string& path) { std::filesystem::remove(path); }, nullptr, {}, false},
+        {"made unreadable", ".ts",
+         [](const std::string& path) { std::filesystem::permissions(path, std::filesystem::perms::none); }, nullptr,
+         {}, false},
+        {"damaged middle", ".ts", nullptr, [](const std::string& path) { Damage(path, 0.5); },
+         {"damaged data from 0:00:0", "on was decoded as well as it could be ("}, false},
+        {"damaged tail", ".mp4", nullptr, [](const std::string& path) { Damage(path, 0.8); },
+         {"from 0:00:04 on"}, false},
+    };
+    for (const TInputMishap& mishap : mishaps) {
+        SCOPED_TRACE(mishap.Name);
+        TTempDir here;
+        TMediaRecipe clip;
+        clip.Width = 320, clip.Height = 240, clip.FlashAndBeepAt = 0.5;
+        clip.Duration = 2.0;
+        const std::string first = here.File(std::string("first") + mishap.Extension),
+                          middle = here.File(std::string("middle") + mishap.Extension),
+                          last = here.File(std::string("last") + mishap.Extension);
+        MakeMedia(clip, first);
+        MakeMedia(clip, last);
+        clip.Duration = 6.0;
+        clip.ExtraArguments = {"-vf", "noise=alls=10:allf=t", "-q:v", "3"}; // far bigger than a read buffer
+        MakeMedia(clip, middle);
+        if (mishap.Before)
+            mishap.Before(middle);
+        bool changed = false;
+        TOutputOptions options;
+        options.Join = true;
+        options.ExtOptions = "vcodec=mpeg4\ns=320x240\nr=25\nacodec=aac\nar=44100\nac=2";
+        const std::string output = here.File("joined.mp4");
+        const TRunResult run = Convert({InputNamed(first), InputNamed(middle), InputNamed(last)}, output, options,
+                                       [&](TFrameEvent& frame) {
+                                           if (frame.InputIndex == 1 && !changed && mishap.WhileRead) {
+                                               mishap.WhileRead(middle);
+                                               changed = true;
+                                           }
+                                       });
+        ASSERT_TRUE(run.Finished) << run.Error;
+        for (const std::string& told : mishap.Told)
+            EXPECT_NE(run.Problems.find(told), std::string::npos) << run.Problems;
+        if (!mishap.Told.empty()) {
+            EXPECT_EQ(run.Problems.rfind(middle + ": ", 0), 0u) << run.Problems;
+        }
+        if (mishap.Told.empty()) {
+            EXPECT_EQ(run.Problems, "");
+        }
+        EXPECT_EQ(run.Problems.find(first), std::string::npos) << run.Problems;
+        const double length = FormatDuration(output);
+        if (mishap.Shortened)
+            EXPECT_LT(length, 9.5);
+        else
+            EXPECT_NEAR(length, 10.0, 0.1);
+
+        // The later join keeps its sound with its picture.
+        const std::vector<double> flashes = FlashTimes(output, 25);
+        const std::vector<double> beeps = BeepTimes(output);
+        ASSERT_GE(flashes.size(), 2u) << ::testing::PrintToString(flashes);
+        ASSERT_EQ(beeps.size(), flashes.size()) << ::testing::PrintToString(flashes) << ::testing::PrintToString(beeps);
+        EXPECT_NEAR(flashes.back(), length - 1.5, 0.1);
+        for (size_t i = 0; i < flashes.size(); ++i)
+            EXPECT_NEAR(beeps[i], flashes[i], 0.04) << "segment " << i;
+        // The last file's chapter starts where the join really put it.
+        const std::vector<std::string> chapters = ChaptersOf(output);
+        ASSERT_EQ(chapters.size(), 3u);
+        EXPECT_NEAR(std::stod(chapters[2]), flashes.back() - 0.5, 0.1) << chapters[2];
+    }
 }
 
 TEST_F(ConversionTest, LimitsAndEmptyOutputs)
@@ -580,6 +696,45 @@ TEST_F(ConversionTest, StopLeavesAPlayableFile)
         << errors;
     EXPECT_LT(FormatDuration(output), 19.0);
     EXPECT_TRUE(HiddenFiles(folder.Path()).empty()) << "the stopped output took its name";
+}
+
+TEST_F(ConversionTest, AJoinHasOneChapterPerFileWhereTheContainerCarriesThem)
+{
+    TMediaRecipe recipe;
+    recipe.Duration = 2.0;
+    const std::string a = folder.File("a.mp4"), b = folder.File("b clip.mkv"), c = folder.File("c.v1.avi");
+    MakeMedia(recipe, a);
+    recipe.Duration = 2.5;
+    MakeMedia(recipe, b);
+    recipe.Duration = 1.5, recipe.AudioStreams = 0;
+    MakeMedia(recipe, c);
+    std::vector<TInputOptions> inputs = {InputNamed(a), InputNamed(b), InputNamed(c)};
+    inputs[1].StartTime = 500000; // the middle file from 0.5 s for 1 s
+    inputs[1].Edits.Length = 1000000;
+    TOutputOptions options;
+    options.Join = true;
+    options.ExtOptions = "vcodec=mpeg4\ns=320x240\nr=25\nacodec=aac\nar=44100\nac=2";
+    for (const char* extension : {".mkv", ".mp4", ".mov", ".webm"}) {
+        SCOPED_TRACE(extension);
+        const std::string output = folder.File(std::string("joined") + extension);
+        TOutputOptions format = options;
+        if (std::string(extension) == ".webm")
+            format.ExtOptions = "vcodec=libvpx\ns=320x240\nr=25\nacodec=libvorbis\nar=44100\nac=2\ndeadline=realtime";
+        ASSERT_TRUE(Convert(inputs, output, format).Finished);
+        const std::vector<std::string> chapters = ChaptersOf(output);
+        ASSERT_EQ(chapters.size(), 3u) << ::testing::PrintToString(chapters);
+        EXPECT_THAT(chapters[0], ::testing::MatchesRegex("0\\.0+,2\\.0[0-4][0-9]*,a"));
+        EXPECT_THAT(chapters[1], ::testing::MatchesRegex("2\\.0[0-4][0-9]*,3\\.0[0-4][0-9]*,b clip"));
+        EXPECT_THAT(chapters[2], ::testing::MatchesRegex("3\\.0[0-4][0-9]*,4\\.5[0-4][0-9]*,c\\.v1"));
+    }
+
+    // Switched off, and in a container without chapters, there are none.
+    const std::string plain = folder.File("plain.mkv");
+    ASSERT_TRUE(Convert(inputs, plain, options, nullptr, false).Finished);
+    EXPECT_THAT(ChaptersOf(plain), ::testing::IsEmpty());
+    const std::string avi = folder.File("joined.avi");
+    ASSERT_TRUE(Convert(inputs, avi, options).Finished);
+    EXPECT_THAT(ChaptersOf(avi), ::testing::IsEmpty());
 }
 
 TEST_F(ConversionTest, JoinedSegmentWithoutPictureKeepsTheLastOne)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 namespace tarnwick::test {
@@ -30,6 +31,27 @@ std::vector<double> FlashTimes(const std::string& path, int fps)
         const bool now = sum / 64 > 128;
         if (now && !white)
             times.push_back(static_cast<double>(frame) / fps);
+        white = now;
+    }
+    return times;
+}
+
+std::vector<double> FlashPresentationTimes(const std::string& path)
+{
+    std::string listed;
+    RunProgram({"ffprobe", "-v", "error", "-f", "lavfi", "movie=" + path + ",scale=8:8,signalstats", "-show_entries",
+                "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"},
+               &listed);
+    std::vector<double> times;
+    bool white = false;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        const bool now = std::atof(line.c_str() + comma + 1) > 128;
+        if (now && !white)
+            times.push_back(std::atof(line.c_str()));
         white = now;
     }
     return times;

@@ -12,6 +12,8 @@ namespace tarnwick::test {
 double FormatDuration(const std::string& path);
 // Times (s) at which the picture turns white, counting frames at fps.
 std::vector<double> FlashTimes(const std::string& path, int fps);
+// Presentation times (s) of the pictures at which the picture turns white, from their own time stamps.
+std::vector<double> FlashPresentationTimes(const std::string& path);
 // Times (s) at which a beep starts after quiet.
 std::vector<double> BeepTimes(const std::string& path);
 // The picture shown at that time, as rgb24 bytes.

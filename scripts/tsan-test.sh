@@ -1,0 +1,12 @@
+#!/bin/sh
+# Builds the tests of the threaded parts (engine, player, command line, the
+# run without widgets) with the thread sanitizer and runs them; any report
+# fails its test. The widget tests are left out: Qt is not built with the
+# sanitizer, so it sees nothing of their threads and they run many times slower.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/build.sh tsan tarnwick_engine_tests tarnwick_player_tests tarnwick_cli_tests tarnwick_app_tests
+export TSAN_OPTIONS="suppressions=$(pwd)/tests/tsan.supp second_deadlock_stack=1"
+for area in engine player cli app; do
+    ctest --test-dir "build/tsan/tests/$area" --output-on-failure -j2 -E '^player_ui[.]'
+done
