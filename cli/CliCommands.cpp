@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "engine/AVProbe.h"
+#include "engine/CopyJoin.h"
 #include "engine/FFmpegLoader.h"
 
 #include "app/ConversionRun.h"
@@ -43,6 +44,10 @@ constexpr char kUsage[] =
     "                 join the inputs into one file of an output profile, named\n"
     "                 after the last input, in the output folder of the settings\n"
     "                 (or FOLDER)\n"
+    "  join --copy -o OUTPUT INPUT...\n"
+    "                 join without re-encoding: every input must have the same\n"
+    "                 codecs and settings; refused, naming the first mismatch,\n"
+    "                 when they do not\n"
     "  join --no-chapters ...\n"
     "                 no chapter per input in the output (by default each\n"
     "                 input is a chapter where the container carries chapters)\n"
@@ -178,7 +183,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     int profile = -1;
     std::vector<TlvFilesRecord> records; // one per input, with the edits given before it
     TlvFilesRecord next;
-    bool editsPending = false, chapters = true;
+    bool editsPending = false, chapters = true, copy = false, edited = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool takesValue = argument == "-o" || argument == "--opt" || argument == "--profile" ||
@@ -194,8 +199,11 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
                 return 2;
             }
             editsPending = true;
+            edited = true;
         } else if (argument == "--no-chapters")
             chapters = false;
+        else if (argument == "--copy")
+            copy = true;
         else if (argument == "-o")
             output = arguments[++i];
         else if (argument == "--opt")
@@ -222,6 +230,21 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     if (records.empty() || (byProfile ? !output.empty() : output.empty())) {
         err << "tarnwick-cli: join needs -o OUTPUT or --profile CODE, and at least one input\n" << kUsage;
         return 2;
+    }
+
+    if (copy && (byProfile || edited)) {
+        err << "tarnwick-cli: --copy joins whole files into -o OUTPUT; profiles and edits need re-encoding\n";
+        return 2;
+    }
+    if (copy) {
+        std::vector<std::string> inputs;
+        for (const TlvFilesRecord& record : records)
+            inputs.push_back(record.SourceFile);
+        if (const std::string refusal = CopyJoinRefusal(inputs, output); !refusal.empty()) {
+            err << "tarnwick-cli: cannot join without re-encoding: " << refusal << '\n';
+            return 1;
+        }
+        optionLines = "vcodec=copy\nacodec=copy\n" + optionLines;
     }
 
     TFFmpegVCL engine;

@@ -144,6 +144,7 @@ private:
         int Source = -1;     // input stream of the current segment, -1 = none
         bool SegmentStarted = false;
         int64_t ContentEnd = AV_NOPTS_VALUE; // microseconds: where the segment's own content ends
+        int64_t LastDts = AV_NOPTS_VALUE;    // copied packets of a join: the last one written
         // Video
         AVFilterGraph* Graph = nullptr;
         AVFilterContext* GraphSource = nullptr;
@@ -190,6 +191,7 @@ private:
     // A decoded frame in the part of its input in use: to the output streams it feeds.
     void DeliverFrame(TInStream& in, AVFrame* frame, int64_t time);
     void CopyPacket(TOutStream& out, TInStream& in, const AVPacket* packet);
+    void KeepCopiedPacketInLine(TOutStream& out, const TInStream& in, AVPacket* packet);
     int64_t OutputTime(const TInStream& in, int64_t pts) const; // microseconds, or AV_NOPTS_VALUE
     void DecodeSubtitle(TInStream& in, const AVPacket* packet);
     void SubtitleOut(TOutStream& out, AVSubtitle& subtitle, int64_t outputTime);
@@ -897,7 +899,42 @@ void TConversion::CopyPacket(TOutStream& out, TInStream& in, const AVPacket* pac
     if (seeked && time != AV_NOPTS_VALUE && time < (m_Join ? m_SegmentStart : 0))
         return; // before the start position
     out.NextPts = copy->dts != AV_NOPTS_VALUE ? copy->dts + copy->duration : out.NextPts;
-    Write(out, copy.get(), in.Stream->time_base);
+    if (!m_Join) {
+        Write(out, copy.get(), in.Stream->time_base);
+        return;
+    }
+    KeepCopiedPacketInLine(out, in, copy.get());
+    Write(out, copy.get(), out.Stream->time_base);
+}
+
+// A copied packet of a join, moved to the output stream's time base: its decoding time comes after the
+// stream's last one there (the files' own delays differ at a join), and the segment's content reaches at least
+// to its end.
+void TConversion::KeepCopiedPacketInLine(TOutStream& out, const TInStream& in, AVPacket* packet)
+{
+    const AVCodecParameters* codec = in.Stream->codecpar;
+    if (packet->duration <= 0 && codec->codec_type == AVMEDIA_TYPE_AUDIO && codec->sample_rate > 0 &&
+        codec->frame_size > 0)
+        packet->duration = av_rescale_q(codec->frame_size, AVRational{1, codec->sample_rate}, in.Stream->time_base);
+    else if (packet->duration <= 0 && in.Stream->r_frame_rate.num > 0)
+        packet->duration = av_rescale_q(1, av_inv_q(in.Stream->r_frame_rate), in.Stream->time_base);
+    av_packet_rescale_ts(packet, in.Stream->time_base, out.Stream->time_base);
+    if (packet->dts != AV_NOPTS_VALUE) {
+        if (out.LastDts != AV_NOPTS_VALUE && packet->dts <= out.LastDts) {
+            packet->dts = out.LastDts + 1;
+            if (packet->pts != AV_NOPTS_VALUE)
+                packet->pts = std::max(packet->pts, packet->dts);
+        }
+        out.LastDts = packet->dts;
+    }
+    const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (pts == AV_NOPTS_VALUE)
+        return;
+    const AVRational base = out.Stream->time_base;
+    const int64_t end = av_rescale_q(pts + std::max<int64_t>(packet->duration, 0), base, kMicroseconds);
+    out.ContentEnd = out.ContentEnd == AV_NOPTS_VALUE ? end : std::max(out.ContentEnd, end);
+    int64_t& reached = m_Trouble[static_cast<size_t>(in.File)].Reached;
+    reached = std::max(reached == AV_NOPTS_VALUE ? 0 : reached, av_rescale_q(pts, base, kMicroseconds) - SegmentOrigin());
 }
 
 void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
@@ -1511,16 +1548,15 @@ void TConversion::Write(TOutStream& out, AVPacket* packet, AVRational timeBase)
 
 // ---- Joins and the end -----------------------------------------------------------
 
-// The current input file has ended: drain its decoders, close the segment on
-// one end time for every stream, and move to the next file.
 // The segment ends with its picture; without a picture, with its sound,
-// else (when asked) with its container's length.
+// else (when asked) with its container's length. A copied stream cannot be
+// cut, so the segment lasts at least as long as its packets.
 int64_t TConversion::CurrentSegmentEnd(bool orLength) const
 {
     int64_t end = m_SegmentStart;
     bool decided = false;
     for (const TOutStream& out : m_OutStreams)
-        if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && out.ContentEnd != AV_NOPTS_VALUE) {
+        if ((out.Plan->Type == AVMEDIA_TYPE_VIDEO || out.Plan->Copy) && out.ContentEnd != AV_NOPTS_VALUE) {
             end = std::max(end, out.ContentEnd);
             decided = true;
         }
@@ -1536,6 +1572,8 @@ int64_t TConversion::CurrentSegmentEnd(bool orLength) const
     return end;
 }
 
+// The current input file has ended: drain its decoders, close the segment on
+// one end time for every stream, and move to the next file.
 void TConversion::EndSegment()
 {
     for (TInStream& in : m_InStreams)

@@ -219,6 +219,26 @@ TEST(CliJoin, JoinsInOrderAndReportsErrors)
                &probed);
     EXPECT_EQ(probed, "");
 
+    // Without re-encoding: refused for files that differ, naming the first difference; done for equal ones.
+    EXPECT_EQ(RunCli({"join", "--copy", "-o", folder.File("c.mkv"), folder.File("a.mp4"), folder.File("b.mkv")},
+                     output),
+              1);
+    EXPECT_EQ(output, "tarnwick-cli: cannot join without re-encoding: b.mkv: its picture is 640x360, not 320x240 "
+                      "like a.mp4\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("c.mkv")));
+    EXPECT_EQ(RunCli({"join", "--copy", "-o", folder.File("c.mkv"), folder.File("a.mp4"), folder.File("a.mp4")},
+                     output),
+              0)
+        << output;
+    RunProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1",
+                folder.File("c.mkv")},
+               &probed);
+    EXPECT_THAT(probed, ::testing::ContainsRegex("duration=2\\.0[0-9]*\n"));
+    EXPECT_EQ(RunCli({"join", "--copy", "--trim", "0,1", "-o", folder.File("d.mkv"), folder.File("a.mp4"),
+                      folder.File("a.mp4")},
+                     output),
+              2);
+
     EXPECT_EQ(RunCli({"join", "-o", folder.File("x.mp4"), "--opt", "threads=2", folder.File("a.mp4")}, output), 1);
     EXPECT_EQ(output, "tarnwick-cli: TODO: option - threads\n");
     EXPECT_EQ(RunCli({"join", "-o", folder.File("x.mp4"), folder.File("none.mp4")}, output), 1);

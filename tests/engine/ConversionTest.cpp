@@ -1,3 +1,4 @@
+#include "engine/CopyJoin.h"
 #include "engine/FFmpegLoader.h"
 #include "engine/FFmpegLogger.h"
 #include "engine/FFmpegVCL.h"
@@ -528,6 +529,95 @@ TEST_F(ConversionTest, PicturesOfEveryRateTakeTheSlotNearestTheirTime)
     const size_t withSound[] = {0, 1, 2, 4};
     for (size_t b = 0; b < beeps.size(); ++b)
         EXPECT_NEAR(flashes[withSound[b]], beeps[b], 0.025) << clips[withSound[b]].Name;
+}
+
+// Packets of the file's streams of a kind ("v" or "a"), counted by ffprobe.
+int PacketCount(const std::string& path, const char* kind)
+{
+    std::string counted;
+    RunProgram({"ffprobe", "-v", "error", "-select_streams", kind, "-count_packets", "-show_entries",
+                "stream=nb_read_packets", "-of", "csv=p=0", path},
+               &counted);
+    return std::atoi(counted.c_str());
+}
+
+TEST_F(ConversionTest, ACopyJoinKeepsEveryPacketOnOneTimeLineWithSoundInSync)
+{
+    // H.264 with B-frames and AAC in MP4: both start with edit lists.
+    std::vector<std::string> clips;
+    for (const double length : {2.0, 1.6, 2.0}) {
+        TMediaRecipe recipe;
+        recipe.VideoCodec = "libx264", recipe.Duration = length, recipe.FlashAndBeepAt = 0.6;
+        recipe.ExtraArguments = {"-bf", "2"};
+        clips.push_back(folder.File("clip" + std::to_string(clips.size()) + ".mp4"));
+        MakeMedia(recipe, clips.back());
+    }
+    ASSERT_EQ(CopyJoinRefusal(clips, "joined.mp4"), "");
+    for (const char* name : {"joined.mp4", "joined.mkv"}) {
+        SCOPED_TRACE(name);
+        const std::string output = folder.File(name);
+        const TRunResult run = Convert(clips, output, "vcodec=copy\nacodec=copy", true);
+        ASSERT_TRUE(run.Finished) << run.Error;
+        EXPECT_EQ(run.Problems, "");
+        int video = 0, audio = 0;
+        for (const std::string& clip : clips)
+            video += PacketCount(clip, "v"), audio += PacketCount(clip, "a");
+        EXPECT_EQ(PacketCount(output, "v"), video);
+        EXPECT_EQ(PacketCount(output, "a"), audio);
+        std::string decodeErrors;
+        EXPECT_EQ(RunProgram({"ffmpeg", "-v", "error", "-xerror", "-i", output, "-f", "null", "-"}, &decodeErrors), 0);
+        EXPECT_EQ(decodeErrors, "");
+        EXPECT_NEAR(FormatDuration(output), 5.6, 0.1);
+        // The sound as its time stamps place it: a later file's first (priming) frame overlaps the end of the
+        // file before it.
+        const std::vector<double> flashes = FlashPresentationTimes(output);
+        const std::vector<double> beeps = BeepPresentationTimes(output);
+        ASSERT_EQ(flashes.size(), 3u) << ::testing::PrintToString(flashes);
+        ASSERT_EQ(beeps.size(), 3u) << ::testing::PrintToString(beeps);
+        // Each file follows the one before it without a gap (a container may start the whole line later).
+        const double starts[] = {0, 2.0, 3.6};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(flashes[i] - flashes[0], starts[i], 0.002) << "clip " << i;
+            EXPECT_NEAR(beeps[i], flashes[i], 0.025) << "clip " << i;
+        }
+    }
+}
+
+TEST_F(ConversionTest, ACopyJoinIsRefusedWithTheFirstMismatch)
+{
+    TMediaRecipe base;
+    base.Duration = 0.5;
+    const std::string first = folder.File("first.mp4");
+    MakeMedia(base, first);
+    struct TCase {
+        const char* Name;
+        std::function<void(TMediaRecipe&)> Change;
+        const char* Output;
+        std::string Refusal; // after "other.mp4: "
+    };
+    const TCase cases[] = {
+        {"same", [](TMediaRecipe&) {}, "out.mkv", ""},
+        {"size", [](TMediaRecipe& r) { r.Width = 640, r.Height = 480; }, "out.mkv",
+         "its picture is 640x480, not 320x240 like first.mp4"},
+        {"codec", [](TMediaRecipe& r) { r.VideoCodec = "libx264"; }, "out.mkv", "its video is h264, not mpeg4 like first.mp4"},
+        {"rate", [](TMediaRecipe& r) { r.FrameRate = "30"; }, "out.mkv", "its frame rate is 30.000, not 25.000 like first.mp4"},
+        {"sample rate", [](TMediaRecipe& r) { r.SampleRate = 48000; }, "out.mkv",
+         "its sound has 48000 Hz, not 44100 Hz like first.mp4"},
+        {"channels", [](TMediaRecipe& r) { r.Channels = 1; }, "out.mkv", "its sound has 1 channels, not 2 like first.mp4"},
+        {"no sound", [](TMediaRecipe& r) { r.AudioStreams = 0; }, "out.mkv", "it has no sound, first.mp4 has"},
+        {"settings", [](TMediaRecipe& r) { r.ExtraArguments = {"-g", "7", "-bf", "1"}; }, "out.mkv",
+         "its video was encoded with other settings than first.mp4"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMediaRecipe recipe = base;
+        c.Change(recipe);
+        const std::string other = folder.File("other.mp4");
+        MakeMedia(recipe, other);
+        EXPECT_EQ(CopyJoinRefusal({first, other}, folder.File(c.Output)), c.Refusal.empty() ? "" : "other.mp4: " + c.Refusal);
+    }
+    EXPECT_EQ(CopyJoinRefusal({first, first}, "out.wav"), "a wav file cannot hold mpeg4 video");
+    EXPECT_EQ(CopyJoinRefusal({first}, "out.mkv"), "there is only one file");
 }
 
 // What happens to the middle file of a three-file join, and what the run must tell of it.

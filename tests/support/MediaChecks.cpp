@@ -58,10 +58,15 @@ std::vector<double> FlashPresentationTimes(const std::string& path)
 }
 
 // Times (s) at which a beep starts after quiet.
-std::vector<double> BeepTimes(const std::string& path)
+namespace {
+
+std::vector<double> BeepsIn(const std::string& path, const std::vector<std::string>& soundFilter)
 {
+    std::vector<std::string> command = {"ffmpeg", "-v", "quiet", "-i", path, "-vn"};
+    command.insert(command.end(), soundFilter.begin(), soundFilter.end());
+    command.insert(command.end(), {"-ac", "1", "-ar", "8000", "-f", "s16le", "-"});
     std::string raw;
-    RunProgram({"ffmpeg", "-v", "quiet", "-i", path, "-vn", "-ac", "1", "-ar", "8000", "-f", "s16le", "-"}, &raw);
+    RunProgram(command, &raw);
     std::vector<double> times;
     size_t quiet = 0;
     for (size_t i = 0; i + 1 < raw.size(); i += 2) {
@@ -75,6 +80,15 @@ std::vector<double> BeepTimes(const std::string& path)
         }
     }
     return times;
+}
+
+} // namespace
+
+std::vector<double> BeepTimes(const std::string& path) { return BeepsIn(path, {}); }
+
+std::vector<double> BeepPresentationTimes(const std::string& path)
+{
+    return BeepsIn(path, {"-af", "aresample=async=1:min_hard_comp=0.001:first_pts=0"});
 }
 
 // One picture of the file at a time, as rgb24 bytes, decoded by the ffmpeg program.

@@ -16,6 +16,9 @@ std::vector<double> FlashTimes(const std::string& path, int fps);
 std::vector<double> FlashPresentationTimes(const std::string& path);
 // Times (s) at which a beep starts after quiet.
 std::vector<double> BeepTimes(const std::string& path);
+// The same, with the sound laid out by its time stamps (samples a frame's time leaves no room for are cut,
+// holes are filled with silence), as a player following the time stamps hears it.
+std::vector<double> BeepPresentationTimes(const std::string& path);
 // The picture shown at that time, as rgb24 bytes.
 std::vector<uint8_t> PictureAt(const std::string& path, double seconds);
 // A clip of one colour with a border of another (ffmpeg colour names), with a tone.
