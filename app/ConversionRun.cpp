@@ -6,6 +6,7 @@
 #include "catalogue/FormatCatalogue.h"
 #include "catalogue/IniFile.h"
 #include "engine/AVProbe.h"
+#include "engine/CopyJoin.h"
 #include "engine/FFmpegVCL.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ TSourceFacts SourceFactsFromProbe(TAVProbe& probe)
 
 bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, const std::string& settingsFile,
                     const std::string& catalogFile, int code, std::vector<TlvFilesRecord>& records,
-                    TQueuedRun& run, std::string& error)
+                    TQueuedRun& run, std::string& error, bool copy)
 {
     engine.ClearTasks();
     const std::string extension = TFormatCatalogue(catalogFile).FileExt(code);
@@ -45,6 +46,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
     TInputOptions lastInput;
     run = TQueuedRun{};
     std::vector<TSegmentLook> looks;
+    bool hasVideo = false;
     for (TlvFilesRecord& record : records) {
         TInputOptions input;
         input.FileName = record.SourceFile;
@@ -64,9 +66,11 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         TFileStreamInfo file;
         if (probe.GetFileStreamInfo(file) && file.Duration > 0)
             run.RunLength += TrimmedLength(file.Duration, record);
-        // Here the builder serves the input options and its side effects.
+        // Here the builder serves the input options and its side effects; a copy needs neither.
         TOutputOptions discarded;
-        builder.BuildOutputOptions(record, code, discarded, SourceFactsFromProbe(probe), input);
+        if (!copy)
+            builder.BuildOutputOptions(record, code, discarded, SourceFactsFromProbe(probe), input);
+        hasVideo = hasVideo || probe.FirstVideoStream() >= 0;
         probe.CloseFile();
         input.Edits = InputEditsOf(record);
         looks.push_back(LookOf(record));
@@ -82,14 +86,21 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         error = "Please select a file by clicking the check box!";
         return false;
     }
-    // The output's options come from the last file.
-    TAVProbe& probe = engine.Probe();
-    if (!probe.LoadFile(records.back().SourceFile)) {
-        error = probe.LastError();
-        return false;
+    if (copy) {
+        // The packets as they are, in the profile's container; no picture is decoded to preview.
+        output.FileFormat = builder.ContainerFormat(code, hasVideo);
+        output.ExtOptions = "vcodec=copy\nacodec=copy";
+        engine.SetTaskPreviewBitmap(0, false);
+    } else {
+        // The output's options come from the last file.
+        TAVProbe& probe = engine.Probe();
+        if (!probe.LoadFile(records.back().SourceFile)) {
+            error = probe.LastError();
+            return false;
+        }
+        builder.BuildOutputOptions(records.back(), code, output, SourceFactsFromProbe(probe), lastInput);
+        probe.CloseFile();
     }
-    builder.BuildOutputOptions(records.back(), code, output, SourceFactsFromProbe(probe), lastInput);
-    probe.CloseFile();
     output.Join = true;
     run.Effects = TRunEffects(std::move(looks));
     // Runs without effects or watermarks pay nothing for the hook.
@@ -99,6 +110,34 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         return false;
     }
     return true;
+}
+
+bool ChooseCopyJoin(const std::string& settingsFile, const std::string& catalogFile, int code,
+                    const std::vector<TlvFilesRecord>& records, TMessageService& messages)
+{
+    TIniFile settings(settingsFile);
+    const std::string stored = settings.ReadString(keys::kSettings, keys::kLosslessJoin, "");
+    if (stored == "0" || std::any_of(records.begin(), records.end(), HasEdits))
+        return false;
+    std::vector<std::string> files;
+    for (const TlvFilesRecord& record : records)
+        files.push_back(record.SourceFile);
+    const TFormatCatalogue catalogue(catalogFile);
+    if (!CopyJoinRefusal(files, "output." + catalogue.FileExt(code), catalogue.Format(code)).empty())
+        return false;
+    if (stored == "1")
+        return true;
+    bool dontAsk = false;
+    const bool copy =
+        messages.Ask("Join without re-encoding",
+                     "The ticked files have the same video and sound formats, so they can be joined without "
+                     "re-encoding: much faster, and with nothing of their quality lost. The output then keeps "
+                     "the files' own picture size, frame rate and sound settings instead of the profile's.\n\n"
+                     "Join them without re-encoding?",
+                     "Don't ask again", dontAsk) == TMsgResult::Yes;
+    if (dontAsk)
+        settings.WriteString(keys::kSettings, keys::kLosslessJoin, copy ? "1" : "0");
+    return copy;
 }
 
 bool ThreadPriorityFromSetting(int value, TThreadPriority& priority)
@@ -187,7 +226,9 @@ bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& se
     const int code = settings.ReadInteger(keys::kSettings, keys::kFormatCode, 1);
     TQueuedRun queued;
     std::string error;
-    const bool ready = QueueJoinedRun(engine, builder, settingsFile, catalogFile, code, records, queued, error);
+    const bool copy = ChooseCopyJoin(settingsFile, catalogFile, code, records, messages);
+    const bool ready =
+        QueueJoinedRun(engine, builder, settingsFile, catalogFile, code, records, queued, error, copy);
     for (size_t i = 0; i < rows.size(); ++i)
         queue.Row(rows[i]).Record->ZoomMode = records[i].ZoomMode;
     if (!ready) {
@@ -198,6 +239,7 @@ bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& se
     run.OutputFile = queued.OutputFile;
     run.RunLength = queued.RunLength;
     run.Effects = queued.Effects;
+    run.Copy = copy;
     return true;
 }
 

@@ -31,9 +31,16 @@ struct TQueuedRun {
 // output of the profile, as Start does: every file is probed and its input
 // options are built; the output options come from the last file. False with
 // the reason in error when a file or the output cannot be set up.
+// With copy, the packets are joined as they are into the profile's container, without re-encoding.
 bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, const std::string& settingsFile,
                     const std::string& catalogFile, int code, std::vector<TlvFilesRecord>& records,
-                    TQueuedRun& run, std::string& error);
+                    TQueuedRun& run, std::string& error, bool copy = false);
+
+// Whether files that allow it are joined without re-encoding: the stored choice, else the user's answer
+// (stored when "Don't ask again" is ticked). Asked only when no file has edits and the files agree in
+// everything a packet copy needs.
+bool ChooseCopyJoin(const std::string& settingsFile, const std::string& catalogFile, int code,
+                    const std::vector<TlvFilesRecord>& records, TMessageService& messages);
 
 // The settings' conversion priority as the engine's; false for a value that
 // names none (the engine keeps its own).
@@ -55,6 +62,7 @@ struct TPreparedRun {
     std::string OutputFile;
     int64_t RunLength = 0; // microseconds
     TRunEffects Effects;   // each row's picture effects, for the engine's hook
+    bool Copy = false;     // joined without re-encoding
 };
 
 // Start's set-up: the ticked rows, in list order, become one engine task that

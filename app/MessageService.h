@@ -15,6 +15,15 @@ public:
     virtual ~TMessageService() = default;
     virtual TMsgResult Show(const std::string& caption, const std::string& text, TMsgIcon icon,
                             unsigned buttons) = 0;
+    // A Yes/No question with a check box under it ("Don't ask again"); checked tells whether it was ticked.
+    // Without a box of its own, the service asks the question alone.
+    virtual TMsgResult Ask(const std::string& caption, const std::string& text, const std::string& checkText,
+                           bool& checked)
+    {
+        (void)checkText;
+        checked = false;
+        return Show(caption, text, TMsgIcon::Question, mbYes | mbNo);
+    }
 };
 
 // The installed service; without one, messages go to standard error and the

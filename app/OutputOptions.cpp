@@ -146,15 +146,29 @@ void TOutputOptionsBuilder::BuildOutputOptions(TlvFilesRecord& /*record*/, int c
         BuildVideo(code, output, source);
 }
 
+std::string TOutputOptionsBuilder::ContainerFormat(int code, bool sourceHasVideo) const
+{
+    const std::string section = ProfileSectionName(code);
+    const std::string format = TIniFile(m_CatalogFile, true).ReadString(section, "Format", "null");
+    const bool videoProfile = !TrimText(TIniFile(m_SettingsFile).ReadString(section, "paraVideoEncoder", "")).empty();
+    if (!videoProfile)
+        return OneOf(format, {"amr", "ac3", "asf", "aiff", "au", "voc", "flac", "flv", "avi", "matroska", "mmf"}, true)
+                   ? LowerCase(format)
+                   : std::string();
+    return sourceHasVideo &&
+                   OneOf(format, {"ipod", "3gp", "3g2", "avi", "psp", "mov", "vcd", "flv", "mpegts", "vob", "asf", "dv"},
+                         true)
+               ? format
+               : std::string();
+}
+
 void TOutputOptionsBuilder::BuildAudioOnly(int code, TOutputOptions& output, const TSourceFacts& source,
                                            TInputOptions& input) const
 {
     const TIniFile settings(m_SettingsFile);
     const std::string section = ProfileSectionName(code);
     output.AudioCodec = settings.ReadString(section, "paraAudioEncoder", "libfaac");
-    const std::string format = TIniFile(m_CatalogFile, true).ReadString(section, "Format", "null");
-    if (OneOf(format, {"amr", "ac3", "asf", "aiff", "au", "voc", "flac", "flv", "avi", "matroska", "mmf"}, true))
-        output.FileFormat = LowerCase(format);
+    output.FileFormat = ContainerFormat(code, source.HasVideo);
     const std::string channels = settings.ReadString(section, "paraChannel", "2");
     if (channels != kAsSource && IsWholeNumber(channels) && StrToInt(channels) > 0)
         output.AudioChannels = StrToInt(channels);
@@ -256,8 +270,7 @@ void TOutputOptionsBuilder::BuildVideo(int code, TOutputOptions& output,
         const std::string frameRate = settings.ReadString(section, "paraFrameRate", "29.97");
         if (frameRate != kAsSource && (IsNumber(frameRate) || IsWholeNumber(frameRate)) && StrToFloat(frameRate) > 0)
             output.FrameRate = frameRate;
-        if (OneOf(format, {"ipod", "3gp", "3g2", "avi", "psp", "mov", "vcd", "flv", "mpegts", "vob", "asf", "dv"}, true))
-            output.FileFormat = format;
+        output.FileFormat = ContainerFormat(code, source.HasVideo);
         ApplyFrameSize(code, output, source);
         for (int* crop : {&output.CropTop, &output.CropBottom, &output.CropLeft, &output.CropRight})
             if (*crop == -1)

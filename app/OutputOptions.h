@@ -34,6 +34,8 @@ public:
     // The output folder + the source's name without its extension + "_(new)"
     // (or "_(new_N)") + tail, avoiding files that exist.
     std::string MakeOutputName(const std::string& sourcePath, const std::string& tail) const;
+    // The muxer the profile names where the file's extension would not choose it; empty otherwise.
+    std::string ContainerFormat(int code, bool sourceHasVideo) const;
     // A folder to write to instead of the settings' output folder (the command line's --out).
     void SetOutputFolder(const std::string& folder) { m_OutputFolder = folder; }
 

@@ -46,6 +46,8 @@ void TPreferences::Load()
     m_Priority = prNormal;
     SetPriority(settings.ReadInteger(keys::kSettings, keys::kPriority, prNormal));
     m_JoinChapters = settings.ReadBool(keys::kSettings, keys::kJoinChapters, true);
+    const std::string lossless = settings.ReadString(keys::kSettings, keys::kLosslessJoin, "");
+    m_LosslessJoin = lossless == "1" ? ljAlways : lossless == "0" ? ljNever : ljAsk;
 }
 
 void TPreferences::SetDefaults()
@@ -58,6 +60,7 @@ void TPreferences::SetDefaults()
     m_Priority = prNormal;
     m_Quality = kDefaultQuality;
     m_JoinChapters = true;
+    m_LosslessJoin = ljAsk;
 }
 
 void TPreferences::Click(TBox box, bool checked)
@@ -107,6 +110,8 @@ void TPreferences::Save(TMessageService& messages)
     settings.WriteInteger(keys::kSettings, keys::kJpgCmp, m_Quality);
     settings.WriteInteger(keys::kSettings, keys::kPriority, m_Priority);
     settings.WriteBool(keys::kSettings, keys::kJoinChapters, m_JoinChapters);
+    settings.WriteString(keys::kSettings, keys::kLosslessJoin,
+                         m_LosslessJoin == ljAlways ? "1" : m_LosslessJoin == ljNever ? "0" : "");
 }
 
 } // namespace tarnwick

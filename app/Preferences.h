@@ -32,6 +32,10 @@ public:
     void SetQuality(int value); // kept within 1..100
     int Priority() const { return m_Priority; }
     void SetPriority(int value); // 0..3; others are ignored
+    // Joining files that allow it without re-encoding: asked at each Start, always, or never.
+    enum TLosslessJoin { ljAsk, ljAlways, ljNever };
+    TLosslessJoin LosslessJoin() const { return m_LosslessJoin; }
+    void SetLosslessJoin(TLosslessJoin value) { m_LosslessJoin = value; }
     // A join's output gets one chapter per file.
     bool JoinChapters() const { return m_JoinChapters; }
     void SetJoinChapters(bool value) { m_JoinChapters = value; }
@@ -55,6 +59,7 @@ private:
     int m_Quality = 30;
     int m_Priority = prNormal;
     bool m_JoinChapters = true;
+    TLosslessJoin m_LosslessJoin = ljAsk;
     std::string m_SnapFolder;
 };
 

@@ -1,7 +1,10 @@
 #include "app/QtMessageService.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
+
+#include <memory>
 
 namespace tarnwick {
 
@@ -26,32 +29,11 @@ QMessageBox::Icon BoxIcon(TMsgIcon icon)
 
 } // namespace
 
-TMsgResult TQtMessageService::Show(const std::string& caption, const std::string& text, TMsgIcon icon,
-                                   unsigned buttons)
+namespace {
+
+TMsgResult Answer(int pressed, unsigned buttons)
 {
-    if (buttons == 0)
-        buttons = mbOk;
-    QMessageBox::StandardButtons boxButtons;
-    if (buttons & mbOk)
-        boxButtons |= QMessageBox::Ok;
-    if (buttons & mbYes)
-        boxButtons |= QMessageBox::Yes;
-    if (buttons & mbNo)
-        boxButtons |= QMessageBox::No;
-    if (buttons & mbCancel)
-        boxButtons |= QMessageBox::Cancel;
-
-    QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                    boxButtons, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    // The first button offered is the default one.
-    for (const QMessageBox::StandardButton button : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No})
-        if (boxButtons.testFlag(button)) {
-            box.setDefaultButton(button);
-            break;
-        }
-
-    switch (box.exec()) {
+    switch (pressed) {
     case QMessageBox::Ok:
         return TMsgResult::Ok;
     case QMessageBox::Yes:
@@ -69,6 +51,53 @@ TMsgResult TQtMessageService::Show(const std::string& caption, const std::string
     if (buttons & mbNo)
         return TMsgResult::No;
     return TMsgResult::Ok;
+}
+
+std::unique_ptr<QMessageBox> NewBox(const std::string& caption, const std::string& text, TMsgIcon icon,
+                                    unsigned buttons)
+{
+    QMessageBox::StandardButtons boxButtons;
+    if (buttons & mbOk)
+        boxButtons |= QMessageBox::Ok;
+    if (buttons & mbYes)
+        boxButtons |= QMessageBox::Yes;
+    if (buttons & mbNo)
+        boxButtons |= QMessageBox::No;
+    if (buttons & mbCancel)
+        boxButtons |= QMessageBox::Cancel;
+    auto box = std::make_unique<QMessageBox>(BoxIcon(icon), QString::fromStdString(caption),
+                                             QString::fromStdString(text), boxButtons, QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText);
+    // The first button offered is the default one.
+    for (const QMessageBox::StandardButton button : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No})
+        if (boxButtons.testFlag(button)) {
+            box->setDefaultButton(button);
+            break;
+        }
+    return box;
+}
+
+} // namespace
+
+TMsgResult TQtMessageService::Show(const std::string& caption, const std::string& text, TMsgIcon icon,
+                                   unsigned buttons)
+{
+    if (buttons == 0)
+        buttons = mbOk;
+    return Answer(NewBox(caption, text, icon, buttons)->exec(), buttons);
+}
+
+TMsgResult TQtMessageService::Ask(const std::string& caption, const std::string& text, const std::string& checkText,
+                                  bool& checked)
+{
+    const unsigned buttons = mbYes | mbNo;
+    const std::unique_ptr<QMessageBox> box = NewBox(caption, text, TMsgIcon::Question, buttons);
+    auto* check = new QCheckBox(QString::fromStdString(checkText));
+    check->setObjectName(QStringLiteral("ckDontAskAgain"));
+    box->setCheckBox(check);
+    const TMsgResult answer = Answer(box->exec(), buttons);
+    checked = check->isChecked();
+    return answer;
 }
 
 } // namespace tarnwick

@@ -9,6 +9,8 @@ class TQtMessageService : public TMessageService {
 public:
     TMsgResult Show(const std::string& caption, const std::string& text, TMsgIcon icon,
                     unsigned buttons) override;
+    TMsgResult Ask(const std::string& caption, const std::string& text, const std::string& checkText,
+                   bool& checked) override;
 };
 
 } // namespace tarnwick

@@ -12,6 +12,7 @@ inline constexpr char kVolume[] = "volume";
 inline constexpr char kMute[] = "mute";
 inline constexpr char kPriority[] = "priority";
 inline constexpr char kJoinChapters[] = "JoinChapters";
+inline constexpr char kLosslessJoin[] = "LosslessJoin"; // "1" join without re-encoding when the files allow, "0" never
 inline constexpr char kSnapFullSize[] = "snapFullSize";
 inline constexpr char kSnapSmallSize[] = "snapSmallSize";
 inline constexpr char kSnapBmp[] = "snapBmp";

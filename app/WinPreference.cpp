@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,7 +31,7 @@ namespace tarnwick {
 namespace {
 
 constexpr int kWidth = 480;
-constexpr int kHeight = 424;
+constexpr int kHeight = 500;
 
 
 // A slider of the skin: a styled groove makes Qt leave out the tick marks,
@@ -136,9 +137,24 @@ void TfrmPreference::CreateControls()
         priorities->addWidget(radio);
     }
 
-    ckJoinChapters = Named(new QCheckBox(QStringLiteral("Mark each joined file as a chapter"), this), "ckJoinChapters");
+    grpJoin = Named(new QGroupBox(QStringLiteral("Joins"), this), "grpJoin");
+    ckJoinChapters =
+        Named(new QCheckBox(QStringLiteral("Mark each joined file as a chapter"), grpJoin), "ckJoinChapters");
     ckJoinChapters->setToolTip(
         QStringLiteral("Joined files get one chapter per file where the output's container carries chapters."));
+    cbLosslessJoin = Named(new QComboBox(grpJoin), "cbLosslessJoin");
+    cbLosslessJoin->addItems({QStringLiteral("Ask each time"), QStringLiteral("Always"), QStringLiteral("Never")});
+    cbLosslessJoin->setToolTip(QStringLiteral(
+        "Files with the same video and sound formats and no edits can be joined without re-encoding."));
+    auto* lossless = new QHBoxLayout;
+    lossless->addWidget(Caption("Join without re-encoding when the files allow it:", grpJoin));
+    lossless->addWidget(cbLosslessJoin);
+    lossless->addStretch();
+    auto* joins = new QVBoxLayout(grpJoin);
+    joins->setContentsMargins(14, 20, 14, 14);
+    joins->setSpacing(10);
+    joins->addWidget(ckJoinChapters);
+    joins->addLayout(lossless);
 
     btnDefault = Named(new QPushButton(QStringLiteral("&Default"), this), "btnDefault");
     btnOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "btnOk");
@@ -157,7 +173,7 @@ void TfrmPreference::CreateControls()
     layout->setSpacing(16);
     layout->addWidget(grpSnapshot);
     layout->addWidget(rgPriority);
-    layout->addWidget(ckJoinChapters);
+    layout->addWidget(grpJoin);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -173,6 +189,8 @@ void TfrmPreference::CreateControls()
     connect(trcCmp, &QSlider::valueChanged, this, &TfrmPreference::QualityChange);
     connect(m_PriorityButtons, &QButtonGroup::idClicked, this, [this](int index) { m_Values.SetPriority(index); });
     connect(ckJoinChapters, &QCheckBox::clicked, this, [this](bool checked) { m_Values.SetJoinChapters(checked); });
+    connect(cbLosslessJoin, &QComboBox::activated, this,
+            [this](int index) { m_Values.SetLosslessJoin(static_cast<TPreferences::TLosslessJoin>(index)); });
     connect(btnBrows, &QPushButton::clicked, this, &TfrmPreference::btnBrowsClick);
     connect(btnOpen, &QPushButton::clicked, this, &TfrmPreference::btnOpenClick);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmPreference::btnDefaultClick);
@@ -209,6 +227,7 @@ void TfrmPreference::ShowValues()
     if (QAbstractButton* radio = m_PriorityButtons->button(m_Values.Priority()))
         radio->setChecked(true);
     ckJoinChapters->setChecked(m_Values.JoinChapters());
+    cbLosslessJoin->setCurrentIndex(m_Values.LosslessJoin());
 }
 
 void TfrmPreference::ShowSnapFolder()

@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -67,7 +68,9 @@ private:
     QLabel* lblCmpNote = nullptr;
     QGroupBox* rgPriority = nullptr;
     QButtonGroup* m_PriorityButtons = nullptr;
+    QGroupBox* grpJoin = nullptr;
     QCheckBox* ckJoinChapters = nullptr;
+    QComboBox* cbLosslessJoin = nullptr;
     QPushButton* btnDefault = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

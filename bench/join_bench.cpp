@@ -6,74 +6,17 @@
 // with MPEG-4 + AAC and once with libx264 + AAC. Prints wall time, CPU time
 // and peak memory of each and the ratios (tarnwick / ffmpeg; below 1 is better).
 #include "bench/BenchClips.h"
+#include "bench/BenchRun.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 
-#include <algorithm>
-#include <chrono>
-#include <fcntl.h>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace tarnwick::test;
 
 namespace {
 
 constexpr int kRounds = 3;
-
-struct TMeasure {
-    double Wall = 0, Cpu = 0, PeakMiB = 0;
-};
-
-// Runs a program with its output discarded and measures it.
-TMeasure Measure(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = -1;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    TMeasure measure;
-    measure.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    measure.Cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    measure.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-        std::exit(1);
-    }
-    return measure;
-}
-
-TMeasure Median(std::vector<TMeasure> runs)
-{
-    const auto middle = [&](double TMeasure::*field) {
-        std::vector<double> values;
-        for (const TMeasure& run : runs)
-            values.push_back(run.*field);
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    return {middle(&TMeasure::Wall), middle(&TMeasure::Cpu), middle(&TMeasure::PeakMiB)};
-}
 
 } // namespace
 
@@ -104,18 +47,7 @@ int main(int argc, char** argv)
             "ffmpeg", "-nostdin", "-y", "-i", clips[0], "-i", clips[1], "-i", clips[2], "-filter_complex", graph,
             "-map", "[v]", "-map", "[a]", "-c:v", videoCodec, "-b:v", "1500000", "-c:a", "aac", "-b:a", "128000",
             output};
-        std::vector<TMeasure> oursRuns, peerRuns;
-        for (int round = 0; round < kRounds; ++round) {
-            // Alternate which goes first so neither always meets a warmer cache.
-            if (round % 2 == 0) {
-                oursRuns.push_back(Measure(ours));
-                peerRuns.push_back(Measure(peer));
-            } else {
-                peerRuns.push_back(Measure(peer));
-                oursRuns.push_back(Measure(ours));
-            }
-        }
-        const TMeasure o = Median(oursRuns), p = Median(peerRuns);
+        const auto [o, p] = MeasureAlternating(ours, peer, kRounds);
         std::printf("%s + aac\n", videoCodec.c_str());
         std::printf("  tarnwick-cli join: wall %6.2f s  cpu %6.2f s  peak %6.1f MiB\n", o.Wall, o.Cpu, o.PeakMiB);
         std::printf("  ffmpeg concat:     wall %6.2f s  cpu %6.2f s  peak %6.1f MiB\n", p.Wall, p.Cpu, p.PeakMiB);

@@ -5,6 +5,7 @@
 // and the ratios (with watermarks / without; ours / ffmpeg).
 #include "app/RunEdits.h"
 #include "bench/BenchClips.h"
+#include "bench/BenchRun.h"
 #include "editing/Watermark.h"
 #include "editing/WatermarkArt.h"
 #include "engine/EngineRuntime.h"
@@ -122,36 +123,6 @@ TTiming Join(const std::vector<std::string>& clips, const std::string& output, c
     return timing;
 }
 
-// Runs a program as join_bench runs its peer; its messages go to log, shown when it fails.
-TTiming Measure(const std::vector<std::string>& arguments, const std::string& log)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = -1;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const TTiming timing{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                         Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << std::ifstream(log).rdbuf() << argv[0] << " failed\n";
-        std::exit(1);
-    }
-    return timing;
-}
-
 // 128x64, colours and opacity running across it, so that blending has real work everywhere.
 void WritePicture(const std::string& file)
 {
@@ -218,7 +189,8 @@ int main(int argc, char** argv)
                 timing = Join(clips, folder.File("out-marked.mp4"), &items);
             else {
                 std::filesystem::remove(peerOutput);
-                timing = Measure(peer, folder.File("ffmpeg.log"));
+                const TMeasure measured = Measure(peer, folder.File("ffmpeg.log"));
+                timing = {measured.Wall, measured.Cpu};
                 CheckOutput(peerOutput, "ffmpeg");
             }
             wall[variant].push_back(timing.Wall);

@@ -158,6 +158,11 @@ void TCustomFFmpegVCL::SetPreviewBitmap(bool value)
         task->SetPreviewBitmap(value);
 }
 
+void TCustomFFmpegVCL::SetTaskPreviewBitmap(int taskIndex, bool value)
+{
+    TaskAt(taskIndex)->SetPreviewBitmap(value);
+}
+
 void TCustomFFmpegVCL::SetProgressInterval(int value) { m_ProgressInterval = value <= 100 ? 100 : value; }
 
 void TCustomFFmpegVCL::RefuseWhileWorking(const char* operation) const

@@ -108,6 +108,9 @@ protected:
     void SetPreview(bool value);
     bool PreviewBitmap() const { return m_PreviewBitmap.load(); }
     void SetPreviewBitmap(bool value);
+    // One task without previews (one that copies its pictures has none to show); later changes of the
+    // component's setting reach it again.
+    void SetTaskPreviewBitmap(int taskIndex, bool value);
     int ProgressInterval() const { return m_ProgressInterval.load(); }
     // Milliseconds; 100 or less stores 100.
     void SetProgressInterval(int value);
@@ -229,6 +232,7 @@ public:
     using TCustomFFmpegVCL::SetAbout;
     using TCustomFFmpegVCL::SetPreview;
     using TCustomFFmpegVCL::SetPreviewBitmap;
+    using TCustomFFmpegVCL::SetTaskPreviewBitmap;
     using TCustomFFmpegVCL::SetProgressInterval;
     using TCustomFFmpegVCL::SetThreadPriority;
     using TCustomFFmpegVCL::JoinChapters;

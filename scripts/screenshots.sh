@@ -48,6 +48,19 @@ shot_settings()
     settle
 }
 
+# The preferences, left with Escape.
+shot_preference()
+{
+    local dialog
+    click_at "$MAIN" 144 45                   # menubtnPreference
+    dialog=$(wait_for_window '^Preference$' 15)
+    settle
+    screenshot "$shots/preference.png" "$dialog" || x11_fail "no screenshot of the preference dialog"
+    key Escape
+    wait_for_window_gone "$dialog" 10
+    settle
+}
+
 # Three clips added through the open dialog, the second unticked by a click on its box.
 shot_file_list()
 {
@@ -184,6 +197,7 @@ open_program
 shot_main_window
 shot_picker
 shot_settings
+shot_preference
 shot_file_list
 shot_preview
 shot_information

@@ -7,6 +7,8 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh tsan tarnwick_engine_tests tarnwick_player_tests tarnwick_cli_tests tarnwick_app_tests
 export TSAN_OPTIONS="suppressions=$(pwd)/tests/tsan.supp second_deadlock_stack=1"
+status=0
 for area in engine player cli app; do
-    ctest --test-dir "build/tsan/tests/$area" --output-on-failure -j2 -E '^player_ui[.]'
+    ctest --test-dir "build/tsan/tests/$area" --output-on-failure -j2 -E 'player_ui' || status=1
 done
+exit $status

@@ -122,7 +122,9 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     preferences.SetPriority(7); // not a priority: ignored
     preferences.SetQuality(0);
     EXPECT_TRUE(preferences.JoinChapters()); // on without a key
+    EXPECT_EQ(preferences.LosslessJoin(), TPreferences::ljAsk);
     preferences.SetJoinChapters(false);
+    preferences.SetLosslessJoin(TPreferences::ljAlways);
     EXPECT_EQ(preferences.Priority(), 0);
     EXPECT_EQ(preferences.Quality(), 1);
 
@@ -138,8 +140,10 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     EXPECT_EQ(preferences.Priority(), 1);
     EXPECT_EQ(preferences.Quality(), 20);
     EXPECT_TRUE(preferences.JoinChapters());
+    EXPECT_EQ(preferences.LosslessJoin(), TPreferences::ljAsk);
 
     preferences.SetJoinChapters(false);
+    preferences.SetLosslessJoin(TPreferences::ljNever);
     preferences.Save(m_Messages);
     EXPECT_EQ(Value("snapOutPutDir"), Fallback());
     EXPECT_TRUE(std::filesystem::is_directory(Fallback()));
@@ -150,9 +154,11 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     EXPECT_EQ(Value("jpgCmp"), "20");
     EXPECT_EQ(Value("priority"), "1");
     EXPECT_EQ(Value("JoinChapters"), "0");
+    EXPECT_EQ(Value("LosslessJoin"), "0");
     EXPECT_TRUE(m_Messages.Shown.empty());
     preferences.Load();
     EXPECT_FALSE(preferences.JoinChapters());
+    EXPECT_EQ(preferences.LosslessJoin(), TPreferences::ljNever);
 }
 
 TEST_F(PreferencesTest, OkStoresTheDefaultForAnEmptyBoxAndTellsOfAFolderGoneMeanwhile)

@@ -30,8 +30,16 @@ public:
         Shown.push_back(caption + ": " + text);
         return Answer;
     }
+    TMsgResult Ask(const std::string& caption, const std::string&, const std::string& checkText,
+                   bool& checked) override
+    {
+        Shown.push_back(caption + " [" + checkText + "]");
+        checked = Check;
+        return Answer;
+    }
     std::vector<std::string> Shown;
     TMsgResult Answer = TMsgResult::Yes;
+    bool Check = false;
 };
 
 class StartRunTest : public ::testing::Test {
@@ -176,6 +184,7 @@ TEST_F(StartRunTest, TickedRowsBecomeOneJoinNamedAfterTheLastTickedRow)
     AddRow(m_Work.File("second.mp4"));
     Settings().WriteString("settings", "priority", "0");
     Settings().WriteString("settings", "JoinChapters", "0");
+    Settings().WriteString("settings", "LosslessJoin", "0");
     TPreparedRun run;
     ASSERT_TRUE(Prepare(run)) << testing::PrintToString(m_Messages.Shown);
     EXPECT_EQ(run.QueueRows, (std::vector<int>{0, 2}));
@@ -212,9 +221,49 @@ TEST_F(StartRunTest, OutputFolderThatCannotBeWrittenStopsStartBeforeAnyRun)
     EXPECT_EQ(m_Engine.TaskCount(), 0);
 }
 
+TEST_F(StartRunTest, FilesThatAllowItAreJoinedWithoutReencodingWhenTheUserSaysSo)
+{
+    const std::string question = "Join without re-encoding [Don't ask again]";
+    AddRow(Clip());
+    AddRow(Clip());
+    TPreparedRun run;
+    m_Messages.Answer = TMsgResult::No;
+    ASSERT_TRUE(Prepare(run));
+    EXPECT_FALSE(run.Copy);
+    EXPECT_EQ(m_Messages.Shown, std::vector<std::string>{question});
+    EXPECT_EQ(Settings().ReadString("settings", "LosslessJoin", "none"), "none");
+
+    // "Don't ask again" keeps the answer; the next Start copies without a word.
+    m_Messages.Shown.clear();
+    m_Messages.Answer = TMsgResult::Yes;
+    m_Messages.Check = true;
+    ASSERT_TRUE(Prepare(run));
+    EXPECT_TRUE(run.Copy);
+    EXPECT_EQ(Settings().ReadString("settings", "LosslessJoin", ""), "1");
+    ASSERT_TRUE(Prepare(run));
+    EXPECT_TRUE(run.Copy);
+    EXPECT_EQ(m_Messages.Shown, std::vector<std::string>{question});
+
+    // A row with edits, or files that differ, are re-encoded without a question.
+    m_Messages.Shown.clear();
+    Settings().DeleteKey("settings", "LosslessJoin");
+    m_Queue.Row(1).Record->TrimStart = 500000;
+    ASSERT_TRUE(Prepare(run));
+    EXPECT_FALSE(run.Copy);
+    m_Queue.Row(1).Record->TrimStart = 0;
+    TMediaRecipe other;
+    other.Duration = 1, other.Width = 640, other.Height = 480;
+    MakeMedia(other, m_Work.File("other.mp4"));
+    AddRow(m_Work.File("other.mp4"));
+    ASSERT_TRUE(Prepare(run));
+    EXPECT_FALSE(run.Copy);
+    EXPECT_TRUE(m_Messages.Shown.empty()) << testing::PrintToString(m_Messages.Shown);
+}
+
 TEST_F(StartRunTest, FrameSizeQuestionIsAskedOncePerStart)
 {
     Settings().WriteString("formatInfo1", "paraVideoSize", "640x");
+    Settings().WriteString("settings", "LosslessJoin", "0");
     AddRow(Clip());
     AddRow(Clip() + "");
     TPreparedRun run;

@@ -85,12 +85,30 @@ TEST_F(ConversionRunTest, TickedRowsJoinIntoOneOutputNamedAfterTheLastTickedRow)
     EXPECT_EQ(Window->Engine().TaskCount(), 0);
     EXPECT_EQ(Shell.OpenedFolders, std::vector<std::string>{Home() + "/fennlow"});
     EXPECT_EQ(Shell.PowerOffs, 0);
-    EXPECT_TRUE(Messages.Shown.empty());
+    // The two files could be joined without re-encoding: asked, and "No" re-encodes them.
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Caption, "Join without re-encoding");
 
     // A second Start keeps the first output.
     Start();
     EXPECT_EQ(Window->LastOutputFile(), Output() + "charlie_(new_1).mp4");
     EXPECT_TRUE(std::filesystem::exists(output));
+
+    // Answered "Yes", the files' own packets make the output.
+    Messages.Answer = TMsgResult::Yes;
+    Start();
+    const std::string copied = Output() + "charlie_(new_2).mp4";
+    ASSERT_EQ(Window->LastOutputFile(), copied);
+    const auto firstPacket = [](const std::string& path) {
+        std::string hash;
+        RunProgram({"ffprobe", "-v", "error", "-select_streams", "v", "-read_intervals", "%+#1", "-show_data_hash",
+                    "md5", "-show_entries", "packet=data_hash", "-of", "csv=p=0", path},
+                   &hash);
+        return hash;
+    };
+    EXPECT_EQ(firstPacket(copied), firstPacket(clips.Path("alpha.mp4")));
+    EXPECT_NE(firstPacket(output), firstPacket(clips.Path("alpha.mp4")));
+    EXPECT_NEAR(ProbedSeconds(copied), 2.0, 0.25);
 }
 
 TEST_F(ConversionRunTest, TickedRowMovedPastAnUntickedOneJoinsInTheNewOrder)

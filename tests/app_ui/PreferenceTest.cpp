@@ -6,6 +6,7 @@
 #include "catalogue/IniFile.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,7 +56,7 @@ TEST_F(PreferenceTest, ShowsTheStoredValuesInAFixedModalWindow)
     settings.WriteString("settings", "priority", "3");
     Dialog->show();
     EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Preference"));
-    EXPECT_EQ(Dialog->size(), QSize(480, 424));
+    EXPECT_EQ(Dialog->size(), QSize(480, 500));
     EXPECT_TRUE(Dialog->isModal());
     EXPECT_EQ(Box(), Snaps());
     EXPECT_TRUE(Control<QLineEdit>(*Dialog, "edtSnapDirectory")->isReadOnly());
@@ -88,6 +89,10 @@ TEST_F(PreferenceTest, NeitherBothFormatsNorBothSizesCanBeUnticked)
     EXPECT_TRUE(Control<QSpinBox>(*Dialog, "spedCmp")->isEnabled()); // JPG stayed
     EXPECT_TRUE(Checked("ckJoinChapters"));
     Click("ckJoinChapters");
+    auto* lossless = Control<QComboBox>(*Dialog, "cbLosslessJoin");
+    EXPECT_EQ(lossless->currentText(), QStringLiteral("Ask each time"));
+    lossless->setCurrentIndex(1);
+    emit lossless->activated(1);
 
     Click("btnOk");
     EXPECT_FALSE(Dialog->isVisible());
@@ -96,6 +101,7 @@ TEST_F(PreferenceTest, NeitherBothFormatsNorBothSizesCanBeUnticked)
     EXPECT_EQ(Stored("snapFullSize"), "0");
     EXPECT_EQ(Stored("snapSmallSize"), "1");
     EXPECT_EQ(Stored("JoinChapters"), "0");
+    EXPECT_EQ(Stored("LosslessJoin"), "1");
 }
 
 TEST_F(PreferenceTest, DefaultThenCancelWritesNothing)

@@ -40,8 +40,13 @@ TEST(PlayerSync, PicturesFollowTheSound)
     const double worst = differences.back();
     std::printf("sync: %zu pictures, 95%% within %.1f ms, worst %.1f ms\n", differences.size(), p95 * 1000,
                 worst * 1000);
+#if defined(__SANITIZE_THREAD__)
+    // The thread checker slows every thread many times over: the run proves the threads, not the timing.
+    (void)p95, (void)worst;
+#else
     EXPECT_LE(p95, 0.040);
     EXPECT_LE(worst, 0.100);
+#endif
 }
 
 } // namespace
