@@ -181,7 +181,7 @@ private:
     int64_t SegmentOrigin() const { return m_Join ? m_SegmentStart : 0; }
     bool PastUsedEnd(const TInStream& in, int64_t time) const;
     void EndSegment();
-    int64_t CurrentSegmentEnd(bool orLength) const;
+    int64_t CurrentSegmentEnd(bool stopped) const;
     bool WantsJoinChapters() const;
     std::vector<TJoinChapter> JoinChapters(bool final) const;
     bool LimitsReached() const;
@@ -592,7 +592,7 @@ std::vector<TJoinChapter> TConversion::JoinChapters(bool final) const
             if (f < m_SegmentEnds.size())
                 end = m_SegmentEnds[f];
             else if (f == m_SegmentEnds.size())
-                end = CurrentSegmentEnd(false); // a run stopped in this file
+                end = CurrentSegmentEnd(true); // a run stopped in this file
             else
                 break;
         }
@@ -1549,14 +1549,15 @@ void TConversion::Write(TOutStream& out, AVPacket* packet, AVRational timeBase)
 // ---- Joins and the end -----------------------------------------------------------
 
 // The segment ends with its picture; without a picture, with its sound,
-// else (when asked) with its container's length. A copied stream cannot be
-// cut, so the segment lasts at least as long as its packets.
-int64_t TConversion::CurrentSegmentEnd(bool orLength) const
+// else with its container's length. A copied stream cannot be cut, so the
+// segment lasts at least as long as its packets. A run stopped within the
+// segment ends it where the furthest stream got to.
+int64_t TConversion::CurrentSegmentEnd(bool stopped) const
 {
     int64_t end = m_SegmentStart;
     bool decided = false;
     for (const TOutStream& out : m_OutStreams)
-        if ((out.Plan->Type == AVMEDIA_TYPE_VIDEO || out.Plan->Copy) && out.ContentEnd != AV_NOPTS_VALUE) {
+        if ((out.Plan->Type == AVMEDIA_TYPE_VIDEO || out.Plan->Copy || stopped) && out.ContentEnd != AV_NOPTS_VALUE) {
             end = std::max(end, out.ContentEnd);
             decided = true;
         }
@@ -1567,7 +1568,7 @@ int64_t TConversion::CurrentSegmentEnd(bool orLength) const
                 decided = true;
             }
     const int64_t used = m_Inputs[static_cast<size_t>(m_Segment)]->UsedDuration();
-    if (!decided && used >= 0 && orLength)
+    if (!decided && used >= 0 && !stopped)
         end = m_SegmentStart + used;
     return end;
 }
@@ -1583,7 +1584,7 @@ void TConversion::EndSegment()
         if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && out.Graph)
             FilterVideo(out, nullptr);
 
-    const int64_t end = CurrentSegmentEnd(true);
+    const int64_t end = CurrentSegmentEnd(false);
 
     for (TOutStream& out : m_OutStreams) {
         if (out.Plan->Copy)

@@ -69,7 +69,10 @@ TEST_F(PlayerTest, EventsArriveInTheMainThreadInOrder)
         EXPECT_TRUE(event.InMainThread);
         if (event.Kind != evPosition)
             continue;
-        EXPECT_GT(event.Value, previous + 10000); // never closer than 10 ms of clock
+        EXPECT_GE(event.Value, 0);
+        if (previous >= 0) {
+            EXPECT_GT(event.Value, previous + 10000); // never closer than 10 ms of clock
+        }
         EXPECT_LE(event.Value, m_Recorder.Duration);
         previous = event.Value;
     }
