@@ -5,14 +5,16 @@
 //   H.264 + AAC 48 kHz; 320x240 15 fps MJPEG + PCM mono) into 640x480 25 fps,
 //   once with MPEG-4 + AAC and once with libx264 + AAC;
 // - three 1280x720 30 fps H.264 + AAC clips into 1280x720 30 fps H.264 + AAC.
-// Prints wall time, CPU time and peak memory of each and the ratios (tarnwick /
-// ffmpeg; below 1 is better).
+// Arguments: [CLI or "" [PART-OF-A-CASE-NAME]]. Prints wall time, CPU time and peak
+// memory of each, the ratios (tarnwick / ffmpeg; below 1 is better) and the
+// processor time of each of our stages.
 #include "bench/BenchClips.h"
 #include "bench/BenchRun.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
+#include <fstream>
 
 using namespace tarnwick::test;
 
@@ -27,6 +29,21 @@ struct TCase {
     int Width, Height, Rate;
     int BitRate;
 };
+
+// One more run of ours that tells the processor time of each stage thread; the rest of the total went to the
+// libraries' own threads (frame and slice threads of the decoders and encoders).
+void PrintStageCosts(std::vector<std::string> ours, const TTempDir& folder, const TMeasure& measured)
+{
+    ours.insert(ours.begin() + 2, "--stage-times");
+    const std::string log = folder.File("stages.log");
+    Measure(ours, log);
+    std::ifstream text(log);
+    for (std::string line; std::getline(text, line);) {
+        const auto at = line.find("Processor time by stage: ");
+        if (at != std::string::npos)
+            std::printf("  stages (cpu):      %s; all threads %.2f s\n", line.substr(at + 25).c_str(), measured.Cpu);
+    }
+}
 
 void Run(const std::string& cli, const TTempDir& folder, const TCase& c)
 {
@@ -58,13 +75,14 @@ void Run(const std::string& cli, const TTempDir& folder, const TCase& c)
     std::printf("  ffmpeg concat:     wall %6.2f s  cpu %6.2f s  peak %6.1f MiB\n", p.Wall, p.Cpu, p.PeakMiB);
     std::printf("  ratio:             wall %6.3f    cpu %6.3f    peak %6.3f\n", o.Wall / p.Wall, o.Cpu / p.Cpu,
                 o.PeakMiB / p.PeakMiB);
+    PrintStageCosts(ours, folder, o);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string cli = argc > 1 ? argv[1] : std::string(TARNWICK_CLI_PROGRAM);
+    const std::string cli = argc > 1 && *argv[1] ? argv[1] : std::string(TARNWICK_CLI_PROGRAM);
     TTempDir folder;
     const std::vector<std::string> mixed = MakeJoinClips(folder, 30);
     std::vector<std::string> hd;
@@ -81,7 +99,9 @@ int main(int argc, char** argv)
         {"mixed -> 640x480 25 fps libx264 + aac", &mixed, "libx264", 640, 480, 25, 1500000},
         {"720p H.264 -> 1280x720 30 fps libx264 + aac", &hd, "libx264", 1280, 720, 30, 4000000},
     };
+    const std::string only = argc > 2 ? argv[2] : ""; // a part of a case's name: that case alone
     for (const TCase& c : cases)
-        Run(cli, folder, c);
+        if (std::string(c.Name).find(only) != std::string::npos)
+            Run(cli, folder, c);
     return 0;
 }

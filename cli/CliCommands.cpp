@@ -3,6 +3,7 @@
 #include "engine/AVProbe.h"
 #include "engine/CopyJoin.h"
 #include "engine/FFmpegLoader.h"
+#include "engine/FFmpegLogger.h"
 
 #include "app/ConversionRun.h"
 #include "app/GlobalUnit.h"
@@ -51,6 +52,8 @@ constexpr char kUsage[] =
     "  join --no-chapters ...\n"
     "                 no chapter per input in the output (by default each\n"
     "                 input is a chapter where the container carries chapters)\n"
+    "  join --stage-times ...\n"
+    "                 print the processor time each stage of the run used\n"
     "  EDITS apply to the input that follows them:\n"
     "    --trim START[,LENGTH]   use the input from START for LENGTH seconds\n"
     "    --crop L,T,R,B          cut that many pixels off each side\n"
@@ -183,7 +186,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     int profile = -1;
     std::vector<TlvFilesRecord> records; // one per input, with the edits given before it
     TlvFilesRecord next;
-    bool editsPending = false, chapters = true, copy = false, edited = false;
+    bool editsPending = false, chapters = true, copy = false, edited = false, stageTimes = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool takesValue = argument == "-o" || argument == "--opt" || argument == "--profile" ||
@@ -204,6 +207,8 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
             chapters = false;
         else if (argument == "--copy")
             copy = true;
+        else if (argument == "--stage-times")
+            stageTimes = true;
         else if (argument == "-o")
             output = arguments[++i];
         else if (argument == "--opt")
@@ -249,6 +254,22 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
 
     TFFmpegVCL engine;
     engine.SetTriggerEventInMainThread(false); // no window loop here: events come on the workers
+    // Told by the run's thread at its end; printed once the run is over.
+    auto stageCosts = std::make_shared<std::pair<std::mutex, std::string>>();
+    if (stageTimes)
+        FFLogger().SetOnLog([stageCosts](const void*, uint32_t, TLogLevel, const std::string& message) {
+            if (message.rfind("Processor time by stage", 0) != 0)
+                return;
+            std::lock_guard guard(stageCosts->first);
+            stageCosts->second += "tarnwick-cli: " + message + "\n";
+        });
+    const auto run = [&](const std::string& written) {
+        const int status = RunQueued(engine, written, err);
+        FFLogger().SetOnLog(nullptr);
+        std::lock_guard guard(stageCosts->first);
+        err << stageCosts->second;
+        return status;
+    };
     engine.SetJoinChapters(chapters);
     if (byProfile) {
         // As the main window's Start does, with the user's settings and the catalogue.
@@ -258,16 +279,16 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         const std::string catalogFile = ProgramDataFolder() + "tarnwickformat.ini";
         TOutputOptionsBuilder builder(settingsFile, catalogFile, MessageService());
         builder.SetOutputFolder(folder);
-        TQueuedRun run;
+        TQueuedRun queued;
         std::string error;
-        if (!QueueJoinedRun(engine, builder, settingsFile, catalogFile, profile, records, run, error)) {
+        if (!QueueJoinedRun(engine, builder, settingsFile, catalogFile, profile, records, queued, error)) {
             err << "tarnwick-cli: " << error << '\n';
             return 1;
         }
-        engine.OnCustomHook = [&run](TCustomFFmpegVCL*, PHookInfo info) { run.Effects.Apply(*info); };
-        engine.OnCustomHookArea = [&run](TCustomFFmpegVCL*, THookArea& area) { run.Effects.NarrowArea(area); };
-        err << "tarnwick-cli: writing " << run.OutputFile << '\n';
-        return RunQueued(engine, run.OutputFile, err);
+        engine.OnCustomHook = [&queued](TCustomFFmpegVCL*, PHookInfo info) { queued.Effects.Apply(*info); };
+        engine.OnCustomHookArea = [&queued](TCustomFFmpegVCL*, THookArea& area) { queued.Effects.NarrowArea(area); };
+        err << "tarnwick-cli: writing " << queued.OutputFile << '\n';
+        return run(queued.OutputFile);
     }
 
     // One task: the inputs in order, one output that joins them, as the main window does.
@@ -294,7 +315,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     }
     engine.OnCustomHook = [&runEffects](TCustomFFmpegVCL*, PHookInfo info) { runEffects.Apply(*info); };
     engine.OnCustomHookArea = [&runEffects](TCustomFFmpegVCL*, THookArea& area) { runEffects.NarrowArea(area); };
-    return RunQueued(engine, output, err);
+    return run(output);
 }
 
 int Profiles(std::ostream& out)

@@ -739,6 +739,11 @@ TEST_F(ConversionTest, LimitsAndEmptyOutputs)
     EXPECT_GT(size, 100000u);
     EXPECT_LT(size, 400000u);
 
+    // An encoder that holds pictures back still gets exactly as many as asked for.
+    const std::string counted = folder.File("counted.mp4");
+    ASSERT_TRUE(Convert({clip}, counted, "vcodec=libx264\nvframes=10", false).Finished);
+    EXPECT_EQ(PacketCount(counted, "v"), 10);
+
     const std::string shortened = folder.File("short.mp4");
     ASSERT_TRUE(Convert({clip}, shortened, "t=1.5", false).Finished);
     EXPECT_NEAR(FormatDuration(shortened), 1.5, 0.05);
