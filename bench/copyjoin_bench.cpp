@@ -2,12 +2,17 @@
 // a high bit rate) without re-encoding: tarnwick-cli join --copy against `cp` of
 // the same bytes (the disk's sequential copy speed) and against the ffmpeg
 // program's concat demuxer with -c copy, in alternating runs. Prints wall time,
-// CPU time, peak memory, the copy speeds and the ratios.
+// CPU time, peak memory, the copy speeds and the ratios, twice: with every file
+// in the page cache (cp then copies inside the kernel, memory to memory), and to
+// the disk: the inputs dropped from the page cache before each run and the
+// output flushed to the disk before its time ends (the disk's sequential copy
+// speed, which the goal speaks of).
 #include "bench/BenchRun.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +26,37 @@ void Report(const char* name, const TMeasure& measure, double mebibytes)
 {
     std::printf("  %-22s wall %6.2f s  cpu %6.2f s  peak %6.1f MiB  %7.1f MiB/s\n", name, measure.Wall, measure.Cpu,
                 measure.PeakMiB, mebibytes / measure.Wall);
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The command run through the shell with its inputs out of the page cache first (dd's nocache drops a file's
+// clean pages, no privileges needed) and its output written through to the disk at the end.
+std::vector<std::string> ToTheDisk(const std::vector<std::string>& command, const std::vector<std::string>& inputs,
+                                   const std::string& output)
+{
+    std::string script;
+    for (const std::string& input : inputs)
+        script += "dd if=" + Quoted(input) + " iflag=nocache count=0 2>/dev/null; ";
+    script += "rm -f " + Quoted(output) + "; ";
+    for (const std::string& word : command)
+        script += Quoted(word) + " ";
+    script += "&& sync " + Quoted(output);
+    return {"sh", "-c", script};
+}
+
+void Compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& copy,
+             const std::vector<std::string>& concat, double mebibytes)
+{
+    std::printf("%s\n", title);
+    const auto [oursVsCp, cp] = MeasureAlternating(ours, copy, kRounds);
+    const auto [oursVsFfmpeg, ffmpeg] = MeasureAlternating(ours, concat, kRounds);
+    Report("tarnwick-cli join --copy", oursVsCp, mebibytes);
+    Report("cp of the same bytes", cp, mebibytes);
+    Report("ffmpeg concat -c copy", ffmpeg, mebibytes);
+    std::printf("  speed / cp speed:        %6.3f (goal >= 0.9)\n", cp.Wall / oursVsCp.Wall);
+    std::printf("  wall / ffmpeg's wall:    %6.3f (goal <= 1.0)   peak / ffmpeg's peak: %6.3f\n",
+                oursVsFfmpeg.Wall / ffmpeg.Wall, oursVsFfmpeg.PeakMiB / ffmpeg.PeakMiB);
 }
 
 } // namespace
@@ -60,13 +96,9 @@ int main(int argc, char** argv)
 
     std::printf("copy join benchmark: 3 clips of 60 s, 1280x720 H.264 + AAC, %.0f MiB; median of %d runs\n", mebibytes,
                 kRounds);
-    const auto [oursVsCp, cp] = MeasureAlternating(ours, copy, kRounds);
-    const auto [oursVsFfmpeg, ffmpeg] = MeasureAlternating(ours, concat, kRounds);
-    Report("tarnwick-cli join --copy", oursVsCp, mebibytes);
-    Report("cp of the same bytes", cp, mebibytes);
-    Report("ffmpeg concat -c copy", ffmpeg, mebibytes);
-    std::printf("  speed / cp speed:        %6.3f (goal >= 0.9)\n", cp.Wall / oursVsCp.Wall);
-    std::printf("  wall / ffmpeg's wall:    %6.3f (goal <= 1.0)   peak / ffmpeg's peak: %6.3f\n",
-                oursVsFfmpeg.Wall / ffmpeg.Wall, oursVsFfmpeg.PeakMiB / ffmpeg.PeakMiB);
+    Compare("in the page cache", ours, copy, concat, mebibytes);
+    std::system("sync");
+    Compare("to the disk", ToTheDisk(ours, {clip}, output), ToTheDisk(copy, {bytes}, folder.File("copy.bin")),
+            ToTheDisk(concat, {clip}, output), mebibytes);
     return 0;
 }
