@@ -30,7 +30,6 @@ public:
     void Settle() noexcept;
     // Processor time the stage's thread has used so far, in seconds.
     double CpuSeconds() const;
-    const std::string& Name() const { return m_Name; }
     // Processor time of the calling thread, in seconds.
     static double CallerCpuSeconds();
 
