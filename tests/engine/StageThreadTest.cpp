@@ -55,9 +55,16 @@ TEST(StageThread, JobsRunInOrderAndAFullQueueHoldsThePoster)
 TEST(StageThread, AFailedJobStopsTheStageAndIsToldToTheOwner)
 {
     std::atomic<int> ranAfter{0};
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
     TStageThread stage("test", 4);
-    stage.Post([] { throw FFmpegException("Video encoding failed"); });
+    // Held until the next job is queued, so that the failure finds it waiting.
+    stage.Post([gate] {
+        gate.wait();
+        throw FFmpegException("Video encoding failed");
+    });
     stage.Post([&] { ++ranAfter; });
+    open.set_value();
     EXPECT_EQ(FailureOf([&] { stage.Drain(); }), "Video encoding failed");
     EXPECT_EQ(FailureOf([&] { stage.Post([&] { ++ranAfter; }); }), "Video encoding failed");
     stage.Settle(); // the error path waits without throwing
