@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -91,10 +92,15 @@ TEST(StageThread, DestroyingDropsWhatIsQueued)
             ++ran;
         });
         started.get_future().wait();
+        // The queued jobs alone hold the token: it expires when the destructor drops them.
+        auto token = std::make_shared<int>(0);
+        std::weak_ptr<int> queued = token;
         for (int i = 0; i < 5; ++i)
-            stage.Post([&] { ++ran; });
-        opener = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stage.Post([&, token] { ++ran; });
+        token.reset();
+        opener = std::thread([&, queued] {
+            while (!queued.expired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             open.set_value();
         });
     } // waits for the running job only
