@@ -236,10 +236,11 @@ void TMainPreview::VAVoduriState(TPlayState state)
 {
     if (state != psEnd)
         return;
-    // Rewound and paused, ready to play again.
+    // Rewound and paused, ready to play again. Paused first: a seek while paused shows its
+    // picture and stays there, where a pause after the seek could come a few pictures late.
     trcPreview->SetPositionL(0);
-    VAVoduri.Seek(4, false, 0);
     VAVoduri.Pause();
+    VAVoduri.Seek(4, false, 0);
     m_State.Ended();
     ResetTimes();
     ShowButtons();

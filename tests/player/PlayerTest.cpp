@@ -151,12 +151,13 @@ TEST_F(PlayerTest, EndOfFileIsReportedOnceAndPlaybackStays)
                             [](const TRecordedEvent& e) { return e.Kind == evState && e.Value == psEnd; }),
               1);
     EXPECT_GT(m_Player.CurrentFrame().Width(), 0);
-    // The host starts again from the front.
-    m_Player.Seek(4, true, 0);
+    // The host rewinds to the front, paused; the sought picture reaches the display a moment later.
     m_Player.Pause();
-    // The first picture after the seek reaches the display a moment later.
-    EXPECT_TRUE(PumpUntil([&] { return m_Recorder.LastPicture()->Pts < 0.1; }, 2000))
+    m_Player.Seek(4, true, 0);
+    EXPECT_TRUE(PumpUntil([&] { return m_Recorder.LastPicture()->Pts < 0.05; }, 2000))
         << m_Recorder.LastPicture()->Pts;
+    PumpFor(200);
+    EXPECT_LT(m_Recorder.LastPicture()->Pts, 0.05) << "it stays there";
     m_Player.Close(true);
 }
 
