@@ -3,6 +3,7 @@
 #include "tests/support/MediaGenerator.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tarnwick::test {
 
@@ -19,6 +20,20 @@ std::vector<std::string> MakeJoinClips(const TTempDir& folder, double seconds)
     MakeMedia(second, clips[1]);
     MakeMedia(third, clips[2]);
     return clips;
+}
+
+std::string PeerJoinGraph(int width, int height, int rate, const std::string& video)
+{
+    std::string graph;
+    for (int i = 0; i < 3; ++i) {
+        char part[200];
+        std::snprintf(part, sizeof part,
+                      "[%d:v]scale=%d:%d,setsar=1,fps=%d[v%d];[%d:a]aresample=44100,"
+                      "aformat=channel_layouts=stereo[a%d];",
+                      i, width, height, rate, i, i, i);
+        graph += part;
+    }
+    return graph + "[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[" + video + "][a]";
 }
 
 double Median(std::vector<double> values)

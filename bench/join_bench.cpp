@@ -55,16 +55,7 @@ void Run(const std::string& cli, const TTempDir& folder, const TCase& c)
                                            "r=" + std::to_string(c.Rate), "--opt", "b=" + std::to_string(c.BitRate),
                                            "--opt", "acodec=aac", "--opt", "ab=128000", "--opt", "ar=44100",
                                            "--opt", "ac=2", clips[0], clips[1], clips[2]};
-    std::string graph;
-    for (int i = 0; i < 3; ++i) {
-        char part[200];
-        std::snprintf(part, sizeof part,
-                      "[%d:v]scale=%d:%d,setsar=1,fps=%d[v%d];[%d:a]aresample=44100,"
-                      "aformat=channel_layouts=stereo[a%d];",
-                      i, c.Width, c.Height, c.Rate, i, i, i);
-        graph += part;
-    }
-    graph += "[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[v][a]";
+    const std::string graph = PeerJoinGraph(c.Width, c.Height, c.Rate);
     const std::vector<std::string> peer = {
         "ffmpeg", "-nostdin", "-y", "-i", clips[0], "-i", clips[1], "-i", clips[2], "-filter_complex", graph,
         "-map", "[v]", "-map", "[a]", "-c:v", c.VideoCodec, "-b:v", std::to_string(c.BitRate), "-c:a", "aac",

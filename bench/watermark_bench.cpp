@@ -152,20 +152,11 @@ int main(int argc, char** argv)
     const std::vector<TWmRec> items = Items(picture);
 
     // Same graph and encoder arguments as join_bench's peer, with the two items laid on the joined video.
-    std::string graph;
-    for (int i = 0; i < 3; ++i) {
-        char part[160];
-        std::snprintf(part, sizeof part,
-                      "[%d:v]scale=640:480,setsar=1,fps=25[v%d];[%d:a]aresample=44100,"
-                      "aformat=channel_layouts=stereo[a%d];",
-                      i, i, i, i);
-        graph += part;
-    }
-    graph += "[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[joined][a];"
-             "[joined]drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:text='" +
-             std::string(kText) +
-             "':fontsize=35:fontcolor=white@0.78:x=20:y=20[texted];"
-             "[3:v]format=rgba,colorchannelmixer=aa=0.7[mark];[texted][mark]overlay=x=480:y=380[v]";
+    const std::string graph = PeerJoinGraph(640, 480, 25, "joined") +
+                              ";[joined]drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:text='" +
+                              std::string(kText) +
+                              "':fontsize=35:fontcolor=white@0.78:x=20:y=20[texted];"
+                              "[3:v]format=rgba,colorchannelmixer=aa=0.7[mark];[texted][mark]overlay=x=480:y=380[v]";
     const std::string peerOutput = folder.File("out-ffmpeg.mp4");
     const std::vector<std::string> peer = {
         "ffmpeg", "-nostdin", "-y", "-i", clips[0], "-i", clips[1], "-i", clips[2], "-i", picture, "-filter_complex",

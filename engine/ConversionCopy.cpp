@@ -23,7 +23,7 @@ void TConversion::CopyPacket(TOutStream& out, TInStream& in, const AVPacket* pac
     if (copy->dts != AV_NOPTS_VALUE)
         copy->dts += shift;
     const bool seeked = m_Inputs[static_cast<size_t>(in.File)]->StartTime != 0;
-    if (seeked && time != AV_NOPTS_VALUE && time < (m_Join ? m_SegmentStart : 0))
+    if (seeked && time != AV_NOPTS_VALUE && time < SegmentOrigin())
         return; // before the start position
     out.NextPts = copy->dts != AV_NOPTS_VALUE ? copy->dts + copy->duration : out.NextPts;
     if (m_Join) {

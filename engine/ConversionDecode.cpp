@@ -125,7 +125,7 @@ void TConversion::DecodeSubtitle(TInStream& in, const AVPacket* packet)
     if (!got)
         return;
     const int64_t time = subtitle.pts != AV_NOPTS_VALUE
-                             ? (m_Join ? m_SegmentStart : 0) + subtitle.pts +
+                             ? SegmentOrigin() + subtitle.pts +
                                    m_Inputs[static_cast<size_t>(in.File)]->TimeOffset
                              : AV_NOPTS_VALUE;
     const int index = static_cast<int>(&in - m_InStreams.data());

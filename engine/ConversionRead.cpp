@@ -172,7 +172,7 @@ int64_t TConversion::OutputTime(const TInStream& in, int64_t pts) const
         return AV_NOPTS_VALUE;
     const TCustomFFmpeg::TInputFile& file = *m_Inputs[static_cast<size_t>(in.File)];
     const int64_t inFile = av_rescale_q(pts, in.Stream->time_base, kMicroseconds) + file.TimeOffset;
-    return (m_Join ? m_SegmentStart : 0) + inFile;
+    return SegmentOrigin() + inFile;
 }
 
 bool TConversion::PastUsedEnd(const TInStream& in, int64_t time) const
