@@ -248,8 +248,8 @@ bool TFFPlay::OpenStream(int index)
     } else {
         m_VideoContext = context;
         m_VideoIndex = index;
-        m_FrameWidth = stream->codecpar->width;
-        m_FrameHeight = stream->codecpar->height;
+        UprightSize(stream, m_FrameWidth, m_FrameHeight);
+        m_Corrector = std::make_unique<TPictureCorrector>(TPictureCorrection{StreamTurn(stream, this), true});
         m_VideoQueue.Start();
         m_VideoThread = std::thread([this] { VideoThread(); });
     }
@@ -576,6 +576,7 @@ void TFFPlay::HandleFrame(AVFrame* frame, int serial)
         return;
     m_SkipCounter -= m_SkipFactor;
 
+    frame = UprightPicture(frame);
     auto picture = SparePicture(m_PicturePool);
     if (!ConvertFrame(frame, *picture, pts))
         return;
@@ -601,6 +602,21 @@ void TFFPlay::HandleFrame(AVFrame* frame, int serial)
     }
     std::lock_guard guard(m_DisplayLock);
     m_DisplayWake.notify_all();
+}
+
+// Turned as the stream's display matrix says and tone-mapped when HDR; a picture the filters fail on is
+// shown as it is.
+AVFrame* TFFPlay::UprightPicture(AVFrame* frame)
+{
+    if (!m_Corrector)
+        return frame;
+    try {
+        return m_Corrector->Correct(frame);
+    } catch (const std::runtime_error& error) {
+        FFLogger().Log(this, llError, error.what());
+        m_Corrector.reset();
+        return frame;
+    }
 }
 
 bool TFFPlay::ConvertFrame(AVFrame* frame, TVideoPicture& picture, double pts)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ffmpeg/PictureCorrection.h"
 #include "engine/hooks/Bitmap24.h"
 #include "engine/probe/AVProbe.h"
 #include "media/PacketQueue.h"
@@ -112,6 +113,7 @@ private:
     void SkipUnreferencedBeforeTarget(const AVPacket& packet);
     void HandleFrame(AVFrame* frame, int serial);
     std::shared_ptr<TVideoPicture> SparePicture(std::vector<std::shared_ptr<TVideoPicture>>& pool);
+    AVFrame* UprightPicture(AVFrame* frame);
     bool ConvertFrame(AVFrame* frame, TVideoPicture& picture, double pts);
     static void AudioCallback(void* self, uint8_t* stream, int length);
     void FillAudio(uint8_t* stream, int length);
@@ -187,6 +189,7 @@ private:
     std::atomic<bool> m_StartPausedRunning{false};
 
     // Video thread only.
+    std::unique_ptr<TPictureCorrector> m_Corrector;
     SwsContext* m_ToPicture = nullptr;
     SwsContext* m_ToBitmap = nullptr;
     SwsContext* m_FromBitmap = nullptr;

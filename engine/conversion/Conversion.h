@@ -6,8 +6,10 @@
 // stage: ConversionSetup, ConversionRead, ConversionDecode, ConversionCopy,
 // ConversionPicture, ConversionSound, ConversionWrite, ConversionJoin.
 #include "engine/conversion/Chapters.h"
+#include "engine/conversion/ColourPlan.h"
 #include "engine/conversion/FFmpegFiles.h"
 #include "engine/conversion/StageThread.h"
+#include "engine/ffmpeg/PictureCorrection.h"
 
 #include <atomic>
 #include <deque>
@@ -69,6 +71,8 @@ private:
         bool Ended = false;
         bool PastEnd = false; // a frame at or past the end of the input's used length came
         int64_t NextDts = AV_NOPTS_VALUE; // microseconds, where the next packet should start
+        // Decoded video: turns pictures upright and tone-maps HDR; used by the picture stage only.
+        std::unique_ptr<TPictureCorrector> Corrector;
     };
     // Each part belongs to one thread: the reading thread (set-up, copied and subtitle streams, the segment's
     // content end), the picture or sound stage, or the stream's encoding stage. What the reading thread
@@ -88,6 +92,7 @@ private:
         AVFilterContext* GraphSource = nullptr;
         AVFilterContext* GraphSink = nullptr;
         int GraphWidth = 0, GraphHeight = 0, GraphFormat = -1, GraphInput = -1;
+        TColourTags Colours; // what the encoded pictures are in (video)
         TFramePtr LastPicture;
         SwrContext* Resampler = nullptr;
         AVChannelLayout ResamplerLayout{};
@@ -131,6 +136,9 @@ private:
     int BestInputStream(int file, AVMediaType type) const;
     void OpenDecoders();
     void OpenEncoders();
+    // Every encoded video output can carry the HDR of its inputs.
+    bool OutputKeepsHdr() const;
+    void ChooseColours(TOutStream& out) const;
     void PrepareTwoPass(TOutStream& out, int index);
     void CopyMetadata();
     void CopyChapters();
@@ -173,6 +181,7 @@ private:
         int64_t Time = AV_NOPTS_VALUE; // on the output time line
         int64_t OwnTime = AV_NOPTS_VALUE; // in its file, for the hooks
         int File = 0;
+        TPictureCorrector* Corrector = nullptr;
         int64_t SegmentTime = INT64_MIN;
         std::vector<TOutStream*> Outputs;
     };

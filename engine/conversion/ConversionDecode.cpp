@@ -100,6 +100,7 @@ void TConversion::DeliverFrame(TInStream& in, AVFrame* frame, int64_t time)
                            ? AV_NOPTS_VALUE
                            : av_rescale_q(frame->best_effort_timestamp, in.Stream->time_base, kMicroseconds);
     pictures.File = in.File;
+    pictures.Corrector = in.Corrector.get();
     pictures.SegmentTime = time == AV_NOPTS_VALUE ? INT64_MIN : time - SegmentOrigin();
     if (m_PictureStage)
         m_PictureStage->Post([this, job = std::move(pictures)] { ConvertPicture(job); });

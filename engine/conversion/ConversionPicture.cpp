@@ -22,6 +22,13 @@ namespace tarnwick {
 void TConversion::ConvertPicture(const TPictureJob& job)
 {
     AVFrame* frame = job.Frame.get();
+    if (job.Corrector) {
+        try {
+            frame = job.Corrector->Correct(frame);
+        } catch (const std::runtime_error& error) {
+            Refuse(error.what());
+        }
+    }
     m_Task.PreprocessVideoFrame(frame, job.OwnTime, {job.File, job.SegmentTime});
     for (TOutStream* out : job.Outputs) {
         frame->pts = job.Time;
@@ -29,6 +36,24 @@ void TConversion::ConvertPicture(const TPictureJob& job)
         PublishReached(*out);
     }
 }
+
+namespace {
+
+// Pictures in another YUV matrix than the output's are converted, so that a join's segments keep their
+// colours.
+std::string MatrixConversion(const TColourTags& output, const AVFrame* frame)
+{
+    const TColourTags source = SourceColours({frame->colorspace, frame->color_primaries, frame->color_trc,
+                                              frame->color_range},
+                                             frame->width, frame->height, false);
+    const char* from = ScaleMatrixName(source.Matrix);
+    const char* to = ScaleMatrixName(output.Matrix);
+    if (from == nullptr || to == nullptr || SameMatrix(source.Matrix, output.Matrix))
+        return {};
+    return FormatText(",scale=in_color_matrix=%s:out_color_matrix=%s", from, to);
+}
+
+} // namespace
 
 // The filters from the decoded picture to the encoder's: the input's own crop
 // first, then the output's, the user's filter text, and the fit into the frame.
@@ -61,6 +86,7 @@ std::string TConversion::VideoChain(const TOutStream& out, const AVFrame* frame,
     chain += plan.VideoFilters.empty()
                  ? FitFilterChain(width, height, sar, out.Encoder->width, out.Encoder->height, frameSar, edits.Fit)
                  : FormatText("scale=%d:%d", out.Encoder->width, out.Encoder->height);
+    chain += MatrixConversion(out.Colours, frame);
     chain += FormatText(",setsar=%d/%d,format=pix_fmts=%s", frameSar.num, frameSar.den,
                         av_get_pix_fmt_name(out.Encoder->pix_fmt));
     return chain;

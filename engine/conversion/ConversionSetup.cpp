@@ -88,8 +88,12 @@ void TConversion::BuildStreams()
     for (size_t f = 0; f < m_Inputs.size(); ++f) {
         m_FirstStream.push_back(static_cast<int>(m_InStreams.size()));
         AVFormatContext* context = m_Inputs[f]->Context;
-        for (unsigned i = 0; i < context->nb_streams; ++i)
-            m_InStreams.push_back({static_cast<int>(f), static_cast<int>(i), context->streams[i]});
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            TInStream& in = m_InStreams.emplace_back();
+            in.File = static_cast<int>(f);
+            in.Index = static_cast<int>(i);
+            in.Stream = context->streams[i];
+        }
     }
     m_FileEnded.assign(m_Inputs.size(), false);
     m_Trouble.assign(m_Inputs.size(), {});
@@ -206,8 +210,67 @@ void TConversion::OpenDecoders()
         in.Decoder->thread_count = 0;
         if (avcodec_open2(in.Decoder, codec, nullptr) < 0)
             Refuse("Error while opening decoder for " + where);
+        if (type == AVMEDIA_TYPE_VIDEO)
+            in.Corrector = std::make_unique<TPictureCorrector>(
+                TPictureCorrection{StreamTurn(in.Stream, &m_Task), !OutputKeepsHdr()});
     }
 }
+
+bool TConversion::OutputKeepsHdr() const
+{
+    bool encodes = false;
+    for (const TOutStream& out : m_OutStreams) {
+        if (out.Plan->Type != AVMEDIA_TYPE_VIDEO || out.Plan->Copy || out.Encoder == nullptr)
+            continue;
+        encodes = true;
+        if (!KeepsHdr(out.Encoder->codec_id, out.Encoder->pix_fmt))
+            return false;
+    }
+    return encodes;
+}
+
+// The tags of every decoded video input decide the output's.
+void TConversion::ChooseColours(TOutStream& out) const
+{
+    std::vector<TColourTags> sources;
+    for (const TInStream& in : m_InStreams) {
+        if (!in.Corrector)
+            continue;
+        const AVCodecParameters* parameters = in.Stream->codecpar;
+        const TColourTags tagged{parameters->color_space, parameters->color_primaries, parameters->color_trc,
+                                 parameters->color_range};
+        sources.push_back(SourceColours(tagged, parameters->width, parameters->height,
+                                        in.Corrector->Correction().ToneMap && IsHdrTransfer(parameters->color_trc)));
+    }
+    AVCodecContext* encoder = out.Encoder;
+    out.Colours = OutputColours(sources, encoder->width, encoder->height, encoder->pix_fmt);
+    // What the profile or the user set stays.
+    if (encoder->colorspace == AVCOL_SPC_UNSPECIFIED)
+        encoder->colorspace = out.Colours.Matrix;
+    else
+        out.Colours.Matrix = encoder->colorspace;
+    if (encoder->color_primaries == AVCOL_PRI_UNSPECIFIED)
+        encoder->color_primaries = out.Colours.Primaries;
+    if (encoder->color_trc == AVCOL_TRC_UNSPECIFIED)
+        encoder->color_trc = out.Colours.Transfer;
+    if (encoder->color_range == AVCOL_RANGE_UNSPECIFIED)
+        encoder->color_range = out.Colours.Range;
+}
+
+namespace {
+
+// Copied pictures are stored as they were: players must turn them the same way.
+void CopyDisplayMatrix(const AVStream* source, AVStream* target)
+{
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(source, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix == nullptr)
+        return;
+    if (uint8_t* copy = av_stream_new_side_data(target, AV_PKT_DATA_DISPLAYMATRIX, size))
+        std::memcpy(copy, matrix, size);
+}
+
+} // namespace
 
 void TConversion::OpenEncoders()
 {
@@ -232,6 +295,7 @@ void TConversion::OpenEncoders()
                 Refuse("-acodec copy and -vol are incompatible (frames are not decoded)");
             avcodec_parameters_copy(out.Stream->codecpar, source->codecpar);
             out.Stream->codecpar->codec_tag = 0;
+            CopyDisplayMatrix(source, out.Stream);
             out.Stream->time_base = source->time_base;
             out.EncoderTimeBase = source->time_base;
             continue;
@@ -243,11 +307,11 @@ void TConversion::OpenEncoders()
             Refuse(FormatText("Encoder (codec id %d) not found for ", out.Stream->codecpar->codec_id) + where);
         if (plan.Type == AVMEDIA_TYPE_VIDEO && (encoder->width <= 0 || encoder->height <= 0)) {
             for (const TInStream& in : m_InStreams)
-                if (in.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && encoder->width <= 0) {
-                    encoder->width = in.Stream->codecpar->width;
-                    encoder->height = in.Stream->codecpar->height;
-                }
+                if (in.Stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && encoder->width <= 0)
+                    UprightSize(in.Stream, encoder->width, encoder->height);
         }
+        if (plan.Type == AVMEDIA_TYPE_VIDEO)
+            ChooseColours(out);
         if (plan.Type == AVMEDIA_TYPE_SUBTITLE && out.Source >= 0) {
             // Text subtitles carry their styles in the header the decoder made.
             const AVCodecContext* decoder = m_InStreams[static_cast<size_t>(out.Source)].Decoder;

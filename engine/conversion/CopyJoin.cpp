@@ -1,6 +1,7 @@
 #include "engine/conversion/CopyJoin.h"
 
 #include "engine/common/TextRoutines.h"
+#include "engine/ffmpeg/PictureCorrection.h"
 #include "engine/probe/AVProbe.h"
 
 #include <cmath>
@@ -23,6 +24,7 @@ struct TStreamShape {
     AVCodecID Codec = AV_CODEC_ID_NONE;
     std::string Setup; // the codec's extra data
     int Width = 0, Height = 0, PixelFormat = -1;
+    TPictureTurn Turn; // how players turn the stored picture
     double FrameRate = 0;
     int SampleRate = 0, Channels = 0;
 };
@@ -40,6 +42,7 @@ std::optional<TStreamShape> ShapeOf(const AVFormatContext* context, AVMediaType 
         shape.Setup.assign(reinterpret_cast<const char*>(codec->extradata), static_cast<size_t>(codec->extradata_size));
     if (type == AVMEDIA_TYPE_VIDEO) {
         shape.Width = codec->width, shape.Height = codec->height, shape.PixelFormat = codec->format;
+        shape.Turn = StreamTurn(stream);
         const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
         shape.FrameRate = rate.den > 0 ? av_q2d(rate) : 0;
     } else {
@@ -52,6 +55,11 @@ std::string PixelFormatName(int format)
 {
     const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(format));
     return name ? name : "unknown";
+}
+
+std::string TurnName(TPictureTurn turn)
+{
+    return turn.None() ? "no rotation" : TurnText(turn);
 }
 
 // How the other file's stream differs from the first file's, or empty.
@@ -70,6 +78,8 @@ std::string Difference(const TStreamShape& first, const TStreamShape& other, AVM
         if (other.PixelFormat != first.PixelFormat)
             return "its pixel format is " + PixelFormatName(other.PixelFormat) + ", not " +
                    PixelFormatName(first.PixelFormat) + like;
+        if (!(other.Turn == first.Turn))
+            return "its picture is shown with " + TurnName(other.Turn) + ", not " + TurnName(first.Turn) + like;
         // Rates of one class (29.97 and 30000/1001 written differently) agree to a thousandth.
         if (std::fabs(other.FrameRate - first.FrameRate) > 0.001 * std::max(first.FrameRate, 1.0))
             return FormatText("its frame rate is %.3f, not %.3f", other.FrameRate, first.FrameRate) + like;

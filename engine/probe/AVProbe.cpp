@@ -4,6 +4,7 @@
 #include "engine/ffmpeg/CodecLock.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "engine/ffmpeg/FFmpegLogger.h"
+#include "engine/ffmpeg/PictureCorrection.h"
 #include "engine/ffmpeg/UnicodeProtocol.h"
 
 #include <cmath>
@@ -384,6 +385,27 @@ bool TCustomAVProbe::GetAudioStreamInfo(int index, TAudioStreamInfo& info)
     return true;
 }
 
+namespace {
+
+// The picture as players show it: upright, and whether it is HDR.
+void FillUprightPicture(const AVStream* stream, TVideoStreamInfo& info)
+{
+    const AVCodecParameters* parameters = stream->codecpar;
+    const TPictureTurn turn = StreamTurn(stream);
+    UprightSize(stream, info.Width, info.Height);
+    info.Rotation = turn.Degrees;
+    info.Mirrored = turn.Mirrored;
+    info.Hdr = parameters->color_trc == AVCOL_TRC_SMPTE2084     ? "PQ"
+               : parameters->color_trc == AVCOL_TRC_ARIB_STD_B67 ? "HLG"
+                                                                 : "";
+    const AVRational sar = turn.Swaps() ? av_inv_q(parameters->sample_aspect_ratio) : parameters->sample_aspect_ratio;
+    info.AspectRatio = sar.num == 0 || sar.den == 0 || info.Height == 0
+                           ? 0.0f
+                           : static_cast<float>(av_q2d(sar) * info.Width / info.Height);
+}
+
+} // namespace
+
 bool TCustomAVProbe::GetVideoStreamInfo(int index, TVideoStreamInfo& info)
 {
     info = TVideoStreamInfo{};
@@ -393,12 +415,7 @@ bool TCustomAVProbe::GetVideoStreamInfo(int index, TVideoStreamInfo& info)
         return false;
     FillStreamCommon(stream, info);
     const AVCodecParameters* parameters = stream->codecpar;
-    info.Height = parameters->height;
-    info.Width = parameters->width;
-    const AVRational sar = parameters->sample_aspect_ratio;
-    info.AspectRatio = sar.num == 0 || parameters->height == 0
-                           ? 0.0f
-                           : static_cast<float>(av_q2d(sar) * parameters->width / parameters->height);
+    FillUprightPicture(stream, info);
     info.PixelFormat = parameters->format;
     info.FrameRateNum = stream->r_frame_rate.num;
     info.FrameRateDen = stream->r_frame_rate.den;
@@ -476,6 +493,30 @@ std::string TCustomAVProbe::StreamLine(int index)
     return line;
 }
 
+std::string PictureText(const TVideoStreamInfo& info)
+{
+    std::string text = FormatText("%dx%d", info.Width, info.Height);
+    const std::string turn = TurnText({info.Rotation, info.Mirrored});
+    if (!turn.empty())
+        text += ", " + turn;
+    if (!info.Hdr.empty())
+        text += ", HDR (" + info.Hdr + ")";
+    return text;
+}
+
+// What players do to a video stream's stored picture: turn it, tone-map it.
+std::string TCustomAVProbe::DisplayLine(int index)
+{
+    const AVStream* stream = m_FormatContext->streams[index];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        return {};
+    TVideoStreamInfo info;
+    FillUprightPicture(stream, info);
+    if (info.Rotation == 0 && !info.Mirrored && info.Hdr.empty())
+        return {};
+    return "  Display: " + PictureText(info);
+}
+
 std::string TCustomAVProbe::GetInfoText()
 {
     if (!IsLoaded())
@@ -510,6 +551,8 @@ std::string TCustomAVProbe::GetInfoText()
             if (index >= context->nb_streams)
                 continue;
             lines.push_back(StreamLine(static_cast<int>(index)));
+            if (const std::string display = DisplayLine(static_cast<int>(index)); !display.empty())
+                lines.push_back(display);
             AddMetadataBlock(lines, context->streams[index]->metadata, "  ");
             printed[index] = true;
         }
@@ -518,6 +561,8 @@ std::string TCustomAVProbe::GetInfoText()
         if (printed[i])
             continue;
         lines.push_back(StreamLine(static_cast<int>(i)));
+        if (const std::string display = DisplayLine(static_cast<int>(i)); !display.empty())
+            lines.push_back(display);
         AddMetadataBlock(lines, context->streams[i]->metadata, "  ");
     }
 

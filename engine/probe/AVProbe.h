@@ -48,7 +48,15 @@ struct TVideoStreamInfo {
     int PixelFormat = -1;
     int FrameRateNum = -1;
     int FrameRateDen = -1;
+    // Width, Height and AspectRatio are of the upright picture; the stored one is turned by Rotation
+    // degrees clockwise (then mirrored) to stand upright.
+    int Rotation = 0;
+    bool Mirrored = false;
+    std::string Hdr; // "PQ" or "HLG" for HDR pictures
 };
+
+// "360x640, rotation: 90°", "3840x2160, HDR (HLG)": the upright size and what players do to the stored picture.
+std::string PictureText(const TVideoStreamInfo& info);
 
 // Opens a media file (or describes a context someone else opened) and answers
 // questions about its container and streams.
@@ -102,6 +110,7 @@ private:
     AVStream* StreamOfKind(int index, int mediaType, const char* kindName);
     bool IsStreamOfType(int index, int mediaType);
     std::string StreamLine(int index);
+    std::string DisplayLine(int index);
     void ReleaseContext();
 
     AVFormatContext* m_FormatContext = nullptr;

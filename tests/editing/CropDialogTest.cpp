@@ -4,6 +4,7 @@
 #include "editing/RectTracker.h"
 #include "editing/Tracker2.h"
 #include "tests/support/MediaGenerator.h"
+#include "tests/support/PhoneClips.h"
 #include "tests/support/QtDialogTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -62,6 +63,13 @@ protected:
         halves.ExtraArguments = {"-vf", "drawbox=x=0:y=0:w=320:h=480:color=red:t=fill,"
                                         "drawbox=x=320:y=0:w=320:h=480:color=blue:t=fill"};
         MakeMedia(halves, Media->File("halves.mp4"));
+        // A phone's portrait clip: stored sideways, red over blue, and turned a quarter clockwise to show
+        // blue on the left and red on the right of an upright picture.
+        TMediaRecipe sideways = halves;
+        sideways.ExtraArguments = {"-vf", "drawbox=x=0:y=0:w=640:h=240:color=red:t=fill,"
+                                          "drawbox=x=0:y=240:w=640:h=240:color=blue:t=fill"};
+        MakeMedia(sideways, Media->File("sideways.mp4"));
+        WriteWithDisplayMatrix(Media->File("sideways.mp4"), Media->File("portrait.mp4"), TurnMatrix(90, false));
         TMediaRecipe tone;
         tone.Video = false;
         tone.AudioCodec = "pcm_s16le";
@@ -327,6 +335,40 @@ TEST_F(CropDialogTest, TheRightPaneShowsTheCroppedPartWithTheEffects)
             EXPECT_TRUE(Near(preview.pixel(8 + 340, y), Qt::blue)) << row.Name;
         });
     }
+}
+
+// The bounds of what is drawn in a pane, along its middle row and middle column.
+QRect DrawnPart(const QImage& image, QColor background = kPaneColour)
+{
+    const int y = image.height() / 2, x = image.width() / 2;
+    int left = 0, right = image.width() - 1, top = 0, bottom = image.height() - 1;
+    while (left < right && Near(image.pixel(left, y), background, 0))
+        ++left;
+    while (right > left && Near(image.pixel(right, y), background, 0))
+        --right;
+    while (top < bottom && Near(image.pixel(x, top), background, 0))
+        ++top;
+    while (bottom > top && Near(image.pixel(x, bottom), background, 0))
+        --bottom;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+TEST_F(CropDialogTest, APortraitPhoneClipIsShownUprightInThePlayerAndTheCropPane)
+{
+    Record.SourceFile = Media->File("portrait.mp4");
+    Edit([&] {
+        ASSERT_TRUE(WaitPlaying());
+        ASSERT_TRUE(WaitPicture("imgOutput"));
+        ASSERT_TRUE(WaitPicture("imgPreview"));
+        for (const char* pane : {"imgPreview", "imgOutput"}) {
+            const QImage image = Control<QWidget>(pane)->grab().toImage();
+            const QRect part = DrawnPart(image);
+            // Upright: taller than wide (3:4), blue on the left, red on the right.
+            EXPECT_NEAR(static_cast<double>(part.width()) / part.height(), 0.75, 0.05) << pane;
+            EXPECT_TRUE(Near(image.pixel(part.left() + 6, part.center().y()), Qt::blue)) << pane;
+            EXPECT_TRUE(Near(image.pixel(part.right() - 6, part.center().y()), Qt::red)) << pane;
+        }
+    });
 }
 
 TEST_F(CropDialogTest, AFileWithoutPictureStillPlaysWithCropAndEffectsOff)
