@@ -65,8 +65,10 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::CheckStateRole && index.column() == 0)
         return row.Checked ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::ToolTipRole) {
-        // What was done to the file, under the cell's own text.
-        const QString text = data(index, Qt::DisplayRole).toString();
+        // The picture as it is shown and what was done to the file, under the cell's own text.
+        QString text = data(index, Qt::DisplayRole).toString();
+        if (index.column() == 0 && !row.Picture.empty())
+            text += QStringLiteral("\n") + QString::fromStdString(row.Picture);
         const std::string edits = row.Record ? EditSummary(*row.Record) : std::string();
         return edits.empty() ? text : text + QStringLiteral("\n") + QString::fromStdString(edits);
     }

@@ -16,6 +16,7 @@ struct TFileRow {
     std::string TrimmedLength; // whole seconds
     std::string Destination;   // file-name part of the record's DestFile
     std::string Progress;      // "" until a run writes "NN%"
+    std::string Picture;       // the picture as shown ("360x640, rotation: 90°"), for the tool tip
     bool Checked = true;
     bool Selected = false;
 };

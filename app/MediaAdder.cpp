@@ -1,9 +1,11 @@
 #include "app/MediaAdder.h"
 
+#include "engine/common/TextRoutines.h"
 #include "engine/probe/AVProbe.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
@@ -136,6 +138,42 @@ std::vector<std::string> ExpandDroppedPaths(const std::vector<std::string>& path
     return expanded;
 }
 
+std::vector<std::string> TypedFileNames(const std::string& text, const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (text.find('"') == std::string::npos) {
+        if (const std::string name = TrimText(text); !name.empty())
+            names.push_back(name);
+    } else {
+        for (size_t open = text.find('"'); open != std::string::npos;) {
+            const size_t close = text.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            if (close > open + 1)
+                names.push_back(text.substr(open + 1, close - open - 1));
+            open = text.find('"', close + 1);
+        }
+    }
+    for (std::string& name : names) {
+        if (name.rfind("~/", 0) == 0 && std::getenv("HOME"))
+            name = std::string(std::getenv("HOME")) + name.substr(1);
+        else if (name.front() != '/')
+            name = (std::filesystem::path(folder) / name).string();
+    }
+    return names;
+}
+
+std::vector<std::string> TypedAndChosenFiles(const std::vector<std::string>& typed,
+                                             const std::vector<std::string>& chosen)
+{
+    std::vector<std::string> files;
+    for (const auto* names : {&typed, &chosen})
+        for (const std::string& name : *names)
+            if (std::find(files.begin(), files.end(), name) == files.end())
+                files.push_back(name);
+    return files;
+}
+
 TProbeOutcome ProbeMediaFile(const std::string& path)
 {
     TProbeOutcome outcome;
@@ -168,6 +206,8 @@ TProbeOutcome ProbeMediaFile(const std::string& path)
     }
     TFileStreamInfo info;
     outcome.DurationUs = probe.GetFileStreamInfo(info) && info.Duration > 0 ? info.Duration : 0;
+    if (TVideoStreamInfo picture; probe.FirstVideoStream() >= 0 && probe.GetVideoStreamInfo(probe.FirstVideoStream(), picture))
+        outcome.Picture = PictureText(picture);
     outcome.Kind = TProbeOutcome::Probed;
     return outcome;
 }

@@ -17,11 +17,21 @@ bool IsMediaFileName(const std::string& name);
 // Dropped paths as Add takes them: a folder gives its media files in name order.
 std::vector<std::string> ExpandDroppedPaths(const std::vector<std::string>& paths);
 
+// The names typed into an open dialog's name box, as full paths: several in double quotes
+// ("a.mp4" "b.webm") or one without; relative ones are in the folder.
+std::vector<std::string> TypedFileNames(const std::string& text, const std::string& folder);
+
+// What an open dialog gives: the typed names in their order, then the chosen files not typed, each once.
+// (The dialog's own list leaves out typed names its filter hides.)
+std::vector<std::string> TypedAndChosenFiles(const std::vector<std::string>& typed,
+                                             const std::vector<std::string>& chosen);
+
 struct TProbeOutcome {
     enum TKind { Probed, Skipped, Failed };
     std::string Path;
     TKind Kind = Failed;
     int64_t DurationUs = 0;
+    std::string Picture; // the picture as shown, "360x640, rotation: 90°"; empty for sound
     std::string Reason; // why it failed
 };
 

@@ -509,6 +509,22 @@ void TfrmMain::UpdateCommands()
     actResetEdits->setEnabled(idle && rowSelected && HasEdits(*m_Queue.Row(m_Queue.FirstSelected()).Record));
 }
 
+// The open dialog's files, with the typed names its filter would leave out.
+std::vector<std::string> TfrmMain::ChooseFiles()
+{
+    QFileDialog dialog(this, QStringLiteral("Open"), m_AddFolder, NameFilters());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    std::vector<std::string> chosen, typed;
+    for (const QString& name : dialog.selectedFiles())
+        chosen.push_back(FileNameBytes(name));
+    if (const auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        typed = TypedFileNames(FileNameBytes(box->text()), FileNameBytes(dialog.directory().absolutePath()));
+    return TypedAndChosenFiles(typed, chosen);
+}
+
 void TfrmMain::btnAddClick()
 {
     if (m_Running || m_AddBatch)
@@ -517,12 +533,9 @@ void TfrmMain::btnAddClick()
     if (m_FileChooser) {
         names = m_FileChooser();
     } else {
-        const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), m_AddFolder, NameFilters(),
-                                                                 nullptr, QFileDialog::HideNameFilterDetails);
-        for (const QString& name : chosen)
-            names.push_back(FileNameBytes(name));
-        if (!chosen.isEmpty())
-            m_AddFolder = QFileInfo(chosen.front()).absolutePath();
+        names = ChooseFiles();
+        if (!names.empty())
+            m_AddFolder = QFileInfo(FileNameText(names.front())).absolutePath();
     }
     // Folders picked in the dialog are skipped; the probe tells them apart.
     AddFiles(names);
@@ -575,7 +588,7 @@ void TfrmMain::AddOutcome(const TProbeOutcome& outcome)
     record->ZoomMode = m_AddZoom;
     const TOutputOptionsBuilder builder(GlobalObject->SettingsFile(), GlobalObject->CatalogFile(), MessageService());
     record->DestFile = builder.MakeOutputName(outcome.Path, "_ipod." + m_AddExtension);
-    m_Queue.Append(std::move(record));
+    m_Queue.Row(m_Queue.Append(std::move(record))).Picture = outcome.Picture;
     m_Queue.SelectOnly(0);
     RefreshList();
     lvFIles->setFocus();

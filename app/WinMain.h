@@ -91,6 +91,7 @@ private:
 
     // Commands.
     void btnAddClick();
+    std::vector<std::string> ChooseFiles();
     void btnRemoveClick();
     void btnClearClick();
     void btnUpClick();

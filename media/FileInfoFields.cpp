@@ -117,7 +117,7 @@ TFileInfoFields FileInfoFields(TCustomAVProbe& probe, const std::string& path)
     if (video >= 0 && probe.GetVideoStreamInfo(video, picture)) {
         // The container's name stands in the video group; an audio-only file shows no video part.
         fields.Format = probe.GetFormatName();
-        fields.Resolution = std::to_string(picture.Width) + "x" + std::to_string(picture.Height);
+        fields.Resolution = PictureText(picture);
         fields.BitRate = KnownNumberText(picture.BitRate);
         fields.FrameRate = FrameRateText(picture.FrameRateNum, picture.FrameRateDen);
         const int64_t duration = picture.DurationUs >= 0 ? picture.DurationUs : file.Duration;

@@ -7,6 +7,7 @@
 #include "engine/conversion/FFmpegVCL.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "tests/support/MediaGenerator.h"
+#include "tests/support/PhoneClips.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,36 @@ TEST_F(StartRunTest, BadFilesAreRefusedWithTheirReason)
 
     const std::string text = AddFailuresText({ProbeMediaFile(m_Work.File("empty.mp4"))});
     EXPECT_EQ(text, "This file could not be added:\n" + m_Work.File("empty.mp4") + " (the file is empty)");
+}
+
+TEST_F(StartRunTest, AProbedFileTellsItsPictureAsShown)
+{
+    WriteWithDisplayMatrix(Clip(), m_Work.File("portrait.mp4"), TurnMatrix(270, true));
+    const TProbeOutcome outcome = ProbeMediaFile(m_Work.File("portrait.mp4"));
+    ASSERT_EQ(outcome.Kind, TProbeOutcome::Probed) << outcome.Reason;
+    EXPECT_EQ(outcome.Picture, "240x320, rotation: 270°, mirrored");
+}
+
+TEST(OpenDialogNames, TypedNamesAreReadAsTheDialogReadsThem)
+{
+    struct TCase {
+        const char* Text;
+        std::vector<std::string> Names;
+    };
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const TCase cases[] = {
+        {"clip.webm", {"/clips/clip.webm"}},
+        {"  phone clip.MTS ", {"/clips/phone clip.MTS"}},
+        {"\"a.mp4\" \"b c.opus\" \"/elsewhere/d.clip\"", {"/clips/a.mp4", "/clips/b c.opus", "/elsewhere/d.clip"}},
+        {"\"~/e.mxf\"", {home + "/e.mxf"}},
+        {"\"\" \"f.ogv\" \"unclosed", {"/clips/f.ogv"}},
+        {"", {}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TypedFileNames(c.Text, "/clips"), c.Names) << c.Text;
+    // Typed names keep their order; picked ones the filter showed follow, each once.
+    EXPECT_EQ(TypedAndChosenFiles({"/c/a.mp4", "/c/m.clip", "/c/b.mp4"}, {"/c/a.mp4", "/c/b.mp4", "/c/x.avi"}),
+              (std::vector<std::string>{"/c/a.mp4", "/c/m.clip", "/c/b.mp4", "/c/x.avi"}));
 }
 
 TEST_F(StartRunTest, UnreadableFileIsRefused)

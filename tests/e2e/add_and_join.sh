@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A user's main path by mouse and keyboard on the real program: Add two clips
-# through the open dialog, Start, wait for the end, and check the joined
-# output with ffprobe.
+# A user's main path by mouse and keyboard on the real program: Add three clips
+# through the open dialog (one with a name no filter of the dialog lists),
+# Start, wait for the end, and check the joined output with ffprobe.
 # Usage: add_and_join.sh PATH/TO/tarnwick   (exit 77: tools missing, skipped)
 set -eu
 PROGRAM=${1:?usage: $0 PATH/TO/tarnwick}
@@ -23,16 +23,19 @@ clips="$X11_TMP/clips"
 mkdir -p "$clips"
 make_clip "$clips/first clip.mp4" 3
 make_clip "$clips/second.mp4" 4 640x360
+make_clip "$clips/middle.mp4" 1
+mv "$clips/middle.mp4" "$clips/middle.clip"
 
 open_program
-add_through_dialog "$clips" "first clip.mp4" "second.mp4"
+# A typed name is added whatever its extension when it is media.
+add_through_dialog "$clips" "first clip.mp4" "middle.clip" "second.mp4"
 # Named after the last ticked file, in the default output folder.
 output="$HOME/fennlow/second_(new).mp4"
 press_start "$output"
 wait_for_run_end 90
 [ -s "$output" ] || x11_fail "no output at $output"
 
-# The default profile: H.264 320x240 with AAC sound, both files in one.
+# The default profile: H.264 320x240 with AAC sound, the three files in one.
 probe()
 {
     ffprobe -v error -select_streams "$1" -show_entries "$2" -of csv=p=0 "$output"
@@ -43,7 +46,7 @@ duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$output")
 x11_log "output: video $video, audio $audio, $duration s"
 [ "$video" = "h264,320,240" ] || x11_fail "video stream is '$video'"
 [ "$audio" = "aac" ] || x11_fail "audio stream is '$audio'"
-awk -v d="$duration" 'BEGIN { exit !(d > 6.6 && d < 7.4) }' || x11_fail "duration $duration s, expected 7 s"
+awk -v d="$duration" 'BEGIN { exit !(d > 7.6 && d < 8.4) }' || x11_fail "duration $duration s, expected 8 s"
 
 close_program
 x11_log "joined $output by mouse"

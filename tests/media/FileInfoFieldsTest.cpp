@@ -2,6 +2,7 @@
 
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "tests/support/MediaGenerator.h"
+#include "tests/support/PhoneClips.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,15 @@ TEST_F(ReadFileInfoTest, FilesWithAndWithoutEachKindOfStream)
         EXPECT_EQ(shown.Channel, expected.Channel);
         EXPECT_EQ(shown.Error, "");
     }
+}
+
+TEST_F(ReadFileInfoTest, APhonesPortraitClipShowsItsUprightSizeAndTurn)
+{
+    TMediaRecipe stored; // 320x240, stored sideways
+    MakeMedia(stored, s_Folder->File("stored.mp4"));
+    WriteWithDisplayMatrix(s_Folder->File("stored.mp4"), s_Folder->File("portrait.mp4"), TurnMatrix(90, false));
+    EXPECT_EQ(ReadFileInfo(s_Folder->File("portrait.mp4")).Resolution, "240x320, rotation: 90°");
+    EXPECT_EQ(ReadFileInfo(s_Folder->File("stored.mp4")).Resolution, "320x240");
 }
 
 TEST_F(ReadFileInfoTest, AFileThatCannotBeReadShowsOnlyItsNameAndWhy)
