@@ -247,3 +247,77 @@ TEST(PhoneClips, ALosslessJoinKeepsTheTurnAndRefusesMixedTurns)
 }
 
 } // namespace
+
+namespace {
+
+struct THabitCase {
+    const char* Name;
+    std::vector<std::string> SoundInput; // ffmpeg input options before the sound source
+    std::string PictureFilters;          // after the picture source
+    std::vector<std::string> Encoding;   // picture encoding options
+};
+
+// A 2 s phone clip of one colour that flashes white at 1 s, with a beep at 1 s, made with a phone's habit.
+void MakeHabitClip(const std::string& path, const THabitCase& habit)
+{
+    std::string picture = "color=c=0x3C78B4:s=320x240:r=30:d=2,drawbox=color=white:t=fill:enable='between(t,1,1.03)'";
+    if (!habit.PictureFilters.empty())
+        picture += "," + habit.PictureFilters;
+    const double soundStart = habit.SoundInput.empty() ? 0 : 0.4;
+    const std::string sound = "aevalsrc='if(between(t+" + std::to_string(soundStart) +
+                              ",1,1.1),0.8*sin(2*PI*1000*t),0)':s=48000:d=" + std::to_string(2 - soundStart);
+    std::vector<std::string> command{"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", picture};
+    command.insert(command.end(), habit.SoundInput.begin(), habit.SoundInput.end());
+    command.insert(command.end(), {"-f", "lavfi", "-i", sound});
+    command.insert(command.end(), habit.Encoding.begin(), habit.Encoding.end());
+    command.insert(command.end(), {"-c:a", "aac", path});
+    std::string output;
+    ASSERT_EQ(RunProgram(command, &output), 0) << output;
+}
+
+// Joined after a plain second, each habit keeps the beep with the flash (within 25 ms) and the colour.
+TEST(PhoneClips, PhonesOtherHabitsJoinInSyncAndInColour)
+{
+    const THabitCase habits[] = {
+        {"variable frame rate", {}, "select='not(eq(mod(n\\,4)\\,1))*not(eq(mod(n\\,7)\\,3))'",
+         {"-fps_mode", "vfr", "-c:v", "libx264", "-pix_fmt", "yuv420p"}},
+        {"sound that starts later", {"-itsoffset", "0.4"}, "", {"-c:v", "libx264", "-pix_fmt", "yuv420p"}},
+        {"10-bit HEVC", {}, "", {"-c:v", "libx265", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le",
+                                 "-tag:v", "hvc1"}},
+        {"4:2:2", {}, "", {"-c:v", "libx264", "-pix_fmt", "yuv422p"}},
+        {"full range", {}, "", {"-c:v", "libx264", "-pix_fmt", "yuvj420p"}},
+    };
+    TTempDir folder;
+    std::string made;
+    ASSERT_EQ(RunProgram({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "color=c=black:s=320x240:r=25:d=1",
+                          "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo:d=1", "-t", "1", "-c:v", "mpeg4", "-c:a",
+                          "aac", folder.File("plain.mp4")},
+                         &made),
+              0)
+        << made;
+    for (const THabitCase& habit : habits) {
+        SCOPED_TRACE(habit.Name);
+        MakeHabitClip(folder.File("phone.mp4"), habit);
+        std::string log;
+        ASSERT_EQ(RunCli({"join", "-o", folder.File("out.mp4"), "--opt", "vcodec=libx264", "--opt", "crf=10", "--opt",
+                          "s=320x240", "--opt", "r=25", "--opt", "acodec=aac", folder.File("plain.mp4"),
+                          folder.File("phone.mp4")},
+                         log),
+                  0)
+            << log;
+        const std::vector<double> flashes = FlashTimes(folder.File("out.mp4"), 25);
+        const std::vector<double> beeps = BeepTimes(folder.File("out.mp4"));
+        ASSERT_EQ(flashes.size(), 1u);
+        ASSERT_EQ(beeps.size(), 1u);
+        EXPECT_NEAR(flashes[0], 2.0, 0.041);
+        EXPECT_NEAR(beeps[0], flashes[0], 0.025);
+        const std::vector<uint8_t> source = PictureAt(folder.File("phone.mp4"), 0.5);
+        const std::vector<uint8_t> joined = PictureAt(folder.File("out.mp4"), 1.5);
+        ASSERT_EQ(source.size(), joined.size());
+        const size_t middle = (120 * 320 + 160) * 3;
+        const auto a = Lab(&source[middle]), b = Lab(&joined[middle]);
+        EXPECT_LT(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), 3.0);
+    }
+}
+
+} // namespace
