@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/hooks/Bitmap24.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +24,9 @@ struct TVideoPicture {
         Width = width;
         Height = height;
         Stride = width * 4;
-        Pixels.resize(static_cast<size_t>(Stride) * static_cast<size_t>(height));
+        // Room for what libswscale writes past the last row (up to 32 bytes when the width is not a multiple
+        // of 16).
+        Pixels.resize(static_cast<size_t>(Stride) * static_cast<size_t>(height) + TBitmap24::kScalerSlack);
     }
 };
 

@@ -188,6 +188,31 @@ shot_progress()
     wait_for_run_end 240
 }
 
+# A phone's portrait clip (stored sideways, turned a quarter clockwise by its display matrix) added after
+# the run and playing upright in the preview.
+shot_phone_clip()
+{
+    local videos="$HOME/Videos" stored="$X11_TMP/stored.mp4"
+    timeout 60 ffmpeg -nostdin -loglevel error -y \
+        -f lavfi -i "testsrc2=size=360x640:rate=30:duration=20,transpose=cclock" \
+        -f lavfi -i "sine=frequency=440:duration=20" \
+        -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest "$stored" || x11_fail "could not make $stored"
+    # This ffmpeg writes "rotate=270" as a matrix that players turn a quarter clockwise.
+    timeout 60 ffmpeg -nostdin -loglevel error -y -i "$stored" -c copy -metadata:s:v rotate=270 \
+        "$videos/phone portrait.mp4" || x11_fail "could not turn $stored"
+    add_through_dialog "$videos" "phone portrait.mp4"
+    sleep 1
+    click_at "$MAIN" 250 $((126 + 20 + 9 + 3 * 18))   # the fourth row's text
+    click_at "$MAIN" $((517 + 34 + 15)) 427           # imgbtnPlay
+    sleep 2
+    click_at "$MAIN" $((517 + 68 + 15)) 427           # imgbtnPause
+    park_pointer
+    settle
+    screenshot "$shots/phone-clip.png" "$MAIN" || x11_fail "no screenshot of the phone clip"
+    click_at "$MAIN" $((517 + 102 + 15)) 427          # imgbtnStop
+    settle
+}
+
 x11_require_tools || x11_fail "tools missing"
 x11_start
 x11_fresh_profile
@@ -205,6 +230,7 @@ shot_edit_dialog 1 Crop crop.png
 shot_edit_dialog 2 Trim trim.png
 shot_watermark
 shot_progress
+shot_phone_clip
 close_program
 shot_watermarked_frame
 

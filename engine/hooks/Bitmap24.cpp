@@ -9,7 +9,7 @@ void TBitmap24::SetSize(int width, int height)
     m_Width = width > 0 ? width : 0;
     m_Height = height > 0 ? height : 0;
     m_Stride = StrideFor(m_Width);
-    m_Pixels.resize(static_cast<size_t>(m_Stride) * static_cast<size_t>(m_Height));
+    m_Pixels.resize(static_cast<size_t>(m_Stride) * static_cast<size_t>(m_Height) + kScalerSlack);
 }
 
 TPictureArea Intersection(const TPictureArea& a, const TPictureArea& b)

@@ -36,6 +36,9 @@ public:
     std::recursive_mutex& DrawingLock() { return m_DrawingLock; }
 
     static int StrideFor(int width) { return (width * 3 + 3) / 4 * 4; }
+    // libswscale's vector code writes up to 32 bytes past the last row of a picture whose width is not a
+    // multiple of 16: the rows are followed by this much room.
+    static constexpr size_t kScalerSlack = 64;
 
 private:
     int m_Width = 0, m_Height = 0, m_Stride = 0;

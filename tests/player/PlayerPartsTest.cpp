@@ -1,9 +1,12 @@
 #include "media/DisplayGeometry.h"
 #include "media/PlayerEventRing.h"
 #include "media/SubtitleOverlay.h"
+#include "media/VideoPicture.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 #include <gtest/gtest.h>
@@ -15,6 +18,42 @@ namespace tarnwick {
 namespace {
 
 using TEvents = std::vector<TPlayerEventRing::TEvent>;
+
+// libswscale writes past the last row of a picture whose width is not a multiple of 16 (a phone's 1080 or
+// 360 columns); the player's pictures and the hooks' bitmaps have room for it.
+TEST(ScalerRoom, PicturesAndBitmapsHoldWhatTheScalerWritesPastTheirRows)
+{
+    static constexpr uint8_t kUntouched = 0xAB;
+    for (const auto& [width, height] : {std::pair{200, 100}, std::pair{360, 640}, std::pair{1080, 1920}}) {
+        AVFrame* frame = av_frame_alloc();
+        frame->width = width;
+        frame->height = height;
+        frame->format = AV_PIX_FMT_YUV420P;
+        ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+        for (int plane = 0; plane < 3; ++plane)
+            std::fill_n(frame->data[plane], frame->linesize[plane] * (plane ? height / 2 : height), 90);
+        TVideoPicture picture;
+        picture.SetSize(width, height);
+        TBitmap24 bitmap;
+        bitmap.SetSize(width, height);
+        const auto convert = [&](uint8_t* target, int stride, AVPixelFormat format, uint8_t* end) {
+            std::fill(target, end, kUntouched);
+            SwsContext* scaler = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, format,
+                                                SWS_BICUBIC, nullptr, nullptr, nullptr);
+            uint8_t* targets[4] = {target, nullptr, nullptr, nullptr};
+            int strides[4] = {stride, 0, 0, 0};
+            sws_scale(scaler, frame->data, frame->linesize, 0, height, targets, strides);
+            sws_freeContext(scaler);
+            // The scaler stopped well before the end of the room.
+            EXPECT_TRUE(std::all_of(end - 16, end, [](uint8_t byte) { return byte == kUntouched; }))
+                << width << "x" << height << " " << av_get_pix_fmt_name(format);
+        };
+        convert(picture.Pixels.data(), picture.Stride, AV_PIX_FMT_BGRA, picture.Pixels.data() + picture.Pixels.size());
+        convert(bitmap.Row(0), bitmap.Stride(), AV_PIX_FMT_BGR24,
+                bitmap.Row(0) + static_cast<size_t>(bitmap.Stride()) * height + TBitmap24::kScalerSlack);
+        av_frame_free(&frame);
+    }
+}
 
 TEvents Drain(TPlayerEventRing& ring)
 {
