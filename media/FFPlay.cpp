@@ -1,5 +1,7 @@
 #include "media/FFPlay.h"
 
+#include "engine/conversion/ColourPlan.h"
+
 #include "engine/common/TextRoutines.h"
 #include "engine/ffmpeg/CodecLock.h"
 #include "engine/ffmpeg/FFmpegLogger.h"
@@ -604,6 +606,30 @@ void TFFPlay::HandleFrame(AVFrame* frame, int serial)
     m_DisplayWake.notify_all();
 }
 
+namespace {
+
+// The picture's own YUV matrix and range (an untagged HD picture is BT.709), as players show it; the
+// scaler's default is BT.601 for all.
+void ReadInPictureColours(SwsContext* scaler, const AVFrame* frame)
+{
+    int *inverse = nullptr, *table = nullptr;
+    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(scaler, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                                 &saturation) < 0)
+        return;
+    const AVColorSpace matrix = SourceColours({frame->colorspace, frame->color_primaries, frame->color_trc,
+                                               frame->color_range},
+                                              frame->width, frame->height, false)
+                                    .Matrix;
+    const int* wanted = sws_getCoefficients(matrix);
+    const int range = frame->color_range == AVCOL_RANGE_JPEG ? 1 : sourceRange;
+    if (std::equal(wanted, wanted + 4, inverse) && range == sourceRange)
+        return;
+    sws_setColorspaceDetails(scaler, wanted, range, table, targetRange, brightness, contrast, saturation);
+}
+
+} // namespace
+
 // Turned as the stream's display matrix says and tone-mapped when HDR; a picture the filters fail on is
 // shown as it is.
 AVFrame* TFFPlay::UprightPicture(AVFrame* frame)
@@ -639,6 +665,7 @@ bool TFFPlay::ConvertFrame(AVFrame* frame, TVideoPicture& picture, double pts)
         else if (!m_FromBitmap)
             FFLogger().Log(this, llError, "Cannot initialize the fromRGB conversion context");
         if (m_ToBitmap && m_FromBitmap) {
+            ReadInPictureColours(m_ToBitmap, frame);
             m_HookBitmap.SetSize(width, height);
             uint8_t* bitmap[4] = {m_HookBitmap.Row(0), nullptr, nullptr, nullptr};
             int bitmapStride[4] = {m_HookBitmap.Stride(), 0, 0, 0};
@@ -668,6 +695,7 @@ bool TFFPlay::ConvertFrame(AVFrame* frame, TVideoPicture& picture, double pts)
                                        SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_ToPicture)
         return false;
+    ReadInPictureColours(m_ToPicture, frame);
     sws_scale(m_ToPicture, frame->data, frame->linesize, 0, height, target, targetStride);
     return true;
 }

@@ -1,5 +1,8 @@
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "tests/player/PlayerTestSupport.h"
+#include "tests/support/MediaChecks.h"
+#include "tests/support/PhoneClips.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +306,31 @@ TEST_F(PlayerTest, BadInputsFailWithATextOrPlay)
         m_Player.Close(true);
         EXPECT_TRUE(recorder.HasState(psStop)) << test.Path;
     }
+}
+
+// What the player shows of an HDR clip is near the usual zscale/tonemap rendering, far from the picture
+// passed through.
+TEST_F(PlayerTest, ShowsAnHdrClipToneMapped)
+{
+    TTempDir folder;
+    MakeHdrClip(folder.File("hdr.mp4"), "smpte2084", 320, 180, 1);
+    ASSERT_TRUE(m_Player.Open(folder.File("hdr.mp4"), &m_Recorder, true)) << m_Player.LastError();
+    ASSERT_TRUE(PumpUntil([&] { return m_Recorder.LastPicture() != nullptr; }));
+    const auto shown = m_Recorder.LastPicture();
+    ASSERT_EQ(shown->Width, 320);
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < shown->Height; ++y)
+        for (int x = 0; x < shown->Width; ++x) {
+            const uint8_t* pixel = &shown->Pixels[static_cast<size_t>(y * shown->Stride + x * 4)];
+            rgb.insert(rgb.end(), {pixel[2], pixel[1], pixel[0]});
+        }
+    const std::vector<uint8_t> reference =
+        FilteredPictureAt(folder.File("hdr.mp4"), 0, "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                                                      "tonemap=tonemap=hable:desat=0,zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
+    const double ours = Psnr(rgb, reference);
+    EXPECT_GT(ours, 30.0);
+    EXPECT_GT(ours, Psnr(PictureAt(folder.File("hdr.mp4"), 0), reference) + 8.0);
+    m_Player.Close(true);
 }
 
 TEST_F(PlayerTest, ReportsMissingLibraries)
