@@ -4,6 +4,7 @@
 #include "engine/conversion/Conversion.h"
 #include "engine/conversion/PictureFit.h"
 #include "engine/ffmpeg/FFmpegLogger.h"
+#include "engine/ffmpeg/VideoFilterGraph.h"
 
 #include <cmath>
 
@@ -110,29 +111,9 @@ void TConversion::ConfigureVideoGraph(TOutStream& out, const AVFrame* frame, int
     int64_t scalerFlags = SWS_BICUBIC;
     av_opt_get_int(m_Task.ScalerOptions(), "sws_flags", 0, &scalerFlags);
     out.Graph->scale_sws_opts = av_strdup(FormatText("flags=0x%X", static_cast<unsigned>(scalerFlags)).c_str());
-    const AVRational sar = frame->sample_aspect_ratio.num ? frame->sample_aspect_ratio : AVRational{1, 1};
-    const std::string sourceArguments =
-        FormatText("video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", frame->width, frame->height,
-                   frame->format, AV_TIME_BASE, sar.num, sar.den);
-    if (avfilter_graph_create_filter(&out.GraphSource, avfilter_get_by_name("buffer"), "src",
-                                     sourceArguments.c_str(), nullptr, out.Graph) < 0 ||
-        avfilter_graph_create_filter(&out.GraphSink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                     out.Graph) < 0)
-        Refuse("Error opening filters!");
-
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = out.GraphSource;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = out.GraphSink;
-    const int parsed = avfilter_graph_parse_ptr(out.Graph, chain.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    if (parsed < 0)
-        Refuse(ErrorText("Error opening filters", parsed).replace(0, 21, "Error opening filters: "));
-    if (const int configured = avfilter_graph_config(out.Graph, nullptr); configured < 0)
-        Refuse("Error opening filters: " + ErrorText("avfilter_graph_config", configured));
+    if (const std::string failure = ConnectVideoFilters(out.Graph, frame, chain, &out.GraphSource, &out.GraphSink);
+        !failure.empty())
+        Refuse(failure);
     guard.Configured = true;
     out.GraphWidth = frame->width;
     out.GraphHeight = frame->height;

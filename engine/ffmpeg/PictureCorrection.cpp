@@ -2,6 +2,7 @@
 
 #include "engine/common/TextRoutines.h"
 #include "engine/ffmpeg/FFmpegLogger.h"
+#include "engine/ffmpeg/VideoFilterGraph.h"
 
 #include <array>
 #include <cmath>
@@ -159,7 +160,7 @@ void TPictureCorrector::FreeGraph()
 
 bool TPictureCorrector::Changes(const AVFrame* frame) const
 {
-    return !Filters(frame).empty();
+    return !m_Correction.Turn.None() || (m_Correction.ToneMap && IsHdrTransfer(frame->color_trc));
 }
 
 std::string TPictureCorrector::Filters(const AVFrame* frame) const
@@ -177,32 +178,10 @@ void TPictureCorrector::Configure(const AVFrame* frame)
 {
     FreeGraph();
     m_Graph = avfilter_graph_alloc();
-    if (m_Graph == nullptr)
-        throw std::runtime_error("Error opening filters!");
-    const AVRational sar = frame->sample_aspect_ratio.num ? frame->sample_aspect_ratio : AVRational{1, 1};
-    const std::string arguments = FormatText("video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d",
-                                             frame->width, frame->height, frame->format, AV_TIME_BASE, sar.num,
-                                             sar.den);
-    if (avfilter_graph_create_filter(&m_Source, avfilter_get_by_name("buffer"), "src", arguments.c_str(), nullptr,
-                                     m_Graph) < 0 ||
-        avfilter_graph_create_filter(&m_Sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                     m_Graph) < 0) {
+    if (const std::string failure = ConnectVideoFilters(m_Graph, frame, Filters(frame), &m_Source, &m_Sink);
+        !failure.empty()) {
         FreeGraph();
-        throw std::runtime_error("Error opening filters!");
-    }
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = m_Source;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = m_Sink;
-    const std::string filters = Filters(frame);
-    const int parsed = avfilter_graph_parse_ptr(m_Graph, filters.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    if (parsed < 0 || avfilter_graph_config(m_Graph, nullptr) < 0) {
-        FreeGraph();
-        throw std::runtime_error("Error opening filters: " + filters);
+        throw std::runtime_error(failure);
     }
     m_Width = frame->width;
     m_Height = frame->height;
