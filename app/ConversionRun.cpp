@@ -8,8 +8,10 @@
 #include "engine/conversion/CopyJoin.h"
 #include "engine/conversion/FFmpegVCL.h"
 #include "engine/probe/AVProbe.h"
+#include "engine/common/TextRoutines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +47,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
     const std::string zoom = ProfileZoom(TIniFile(settingsFile), code);
     TOutputOptions output;
     TInputOptions lastInput;
+    std::vector<TInputOptions> inputs;
     run = TQueuedRun{};
     std::vector<TSegmentLook> looks;
     bool hasVideo = false;
@@ -75,12 +78,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         probe.CloseFile();
         input.Edits = InputEditsOf(record);
         looks.push_back(LookOf(record));
-        const bool added = engine.TaskCount() == 0 ? engine.AddTask(record.SourceFile, &input) >= 0
-                                                   : engine.AddInputFile(0, record.SourceFile, &input);
-        if (!added) {
-            error = engine.LastError();
-            return false;
-        }
+        inputs.push_back(input);
         lastInput = input;
     }
     if (records.empty()) {
@@ -91,7 +89,6 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         // The packets as they are, in the profile's container; no picture is decoded to preview.
         output.FileFormat = builder.ContainerFormat(code, hasVideo);
         output.ExtOptions = "vcodec=copy\nacodec=copy";
-        engine.SetTaskPreviewBitmap(0, false);
     } else {
         // The output's options come from the last file.
         TAVProbe& probe = engine.Probe();
@@ -106,11 +103,84 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
     run.Effects = TRunEffects(std::move(looks));
     // Runs without effects or watermarks pay nothing for the hook.
     output.CustomHook = run.Effects.Wanted();
-    if (!engine.SetOutputFile(0, run.OutputFile, &output)) {
+    if (const int64_t limit = copy ? 0 : builder.SizeLimitBytes(code); limit > 0) {
+        FitSizeLimit(limit, run, output);
+        // The first pass learns where the pictures need their bits; its output is thrown away.
+        TOutputOptions firstPass = output;
+        // The second pass must see exactly the pictures the first saw: the first writes the same kind of
+        // file, with its sound (a join's pictures follow the sound's timing), beside its statistics.
+        firstPass.ExtOptions += "pass=1\npasslogfile=" + run.PassLogPrefix + "\n";
+        output.ExtOptions += "pass=2\npasslogfile=" + run.PassLogPrefix + "\n";
+        if (!QueueTask(engine, inputs, run.PassLogPrefix + "-first-pass." + extension, firstPass, error))
+            return false;
+        run.FinalTask = 1;
+    }
+    if (!QueueTask(engine, inputs, run.OutputFile, output, error))
+        return false;
+    if (copy)
+        engine.SetTaskPreviewBitmap(run.FinalTask, false);
+    return true;
+}
+
+bool QueueTask(TFFmpegVCL& engine, const std::vector<TInputOptions>& inputs, const std::string& outputFile,
+               const TOutputOptions& output, std::string& error)
+{
+    const int task = engine.TaskCount();
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const bool added = i == 0 ? engine.AddTask(inputs[i].FileName, &inputs[i]) == task
+                                  : engine.AddInputFile(task, inputs[i].FileName, &inputs[i]);
+        if (!added) {
+            error = engine.LastError();
+            return false;
+        }
+    }
+    if (!engine.SetOutputFile(task, outputFile, &output)) {
         error = engine.LastError();
         return false;
     }
     return true;
+}
+
+void FitSizeLimit(int64_t limitBytes, TQueuedRun& run, TOutputOptions& output)
+{
+    TSizeLimitRequest request;
+    request.LimitBytes = limitBytes;
+    request.LengthUs = run.RunLength;
+    if (const auto x = output.FrameSize.find('x'); x != std::string::npos) {
+        request.Width = std::atoi(output.FrameSize.c_str());
+        request.Height = std::atoi(output.FrameSize.c_str() + x + 1);
+    }
+    if (const double rate = std::atof(output.FrameRate.c_str()); rate > 0)
+        request.FrameRate = rate;
+    request.AudioBitRate = output.DisableAudio ? 0 : output.AudioBitrate;
+    const TSizeLimitPlan plan = PlanSizeLimit(request);
+    run.SizeWarning = SizeLimitWarning(request, plan);
+    output.FrameSize = std::to_string(plan.Width) + "x" + std::to_string(plan.Height);
+    output.FrameAspectRatio = std::to_string(plan.Width) + ":" + std::to_string(plan.Height);
+    if (plan.FrameRate < request.FrameRate)
+        output.FrameRate = FormatText("%g", plan.FrameRate);
+    output.VideoBitrate = std::max(1000, plan.VideoBitRate);
+    if (!output.DisableAudio) {
+        output.AudioBitrate = plan.AudioBitRate;
+        output.AudioChannels = plan.AudioChannels;
+        output.AudioSampleRate = plan.SampleRate;
+    }
+    static std::atomic<int> s_Runs{0};
+    run.PassLogPrefix = (std::filesystem::temp_directory_path() /
+                         FormatText("tarnwick-%d-%d", static_cast<int>(::getpid()), ++s_Runs))
+                            .string();
+}
+
+void RemovePassLogs(const std::string& prefix)
+{
+    if (prefix.empty())
+        return;
+    const std::filesystem::path start(prefix);
+    const std::string name = start.filename().string() + "-";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(start.parent_path(), error))
+        if (entry.path().filename().string().rfind(name, 0) == 0)
+            std::filesystem::remove(entry.path(), error);
 }
 
 bool ChooseCopyJoin(const std::string& settingsFile, const std::string& catalogFile, int code,
@@ -236,8 +306,16 @@ bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& se
         engine.ClearTasks();
         return Warn(messages, error);
     }
+    if (!queued.SizeWarning.empty() &&
+        messages.Show("Warning", queued.SizeWarning + "\n\nJoin anyway?", TMsgIcon::Question, mbYes | mbNo) !=
+            TMsgResult::Yes) {
+        engine.ClearTasks();
+        return false;
+    }
     run.QueueRows = rows;
     run.OutputFile = queued.OutputFile;
+    run.FinalTask = queued.FinalTask;
+    run.PassLogPrefix = queued.PassLogPrefix;
     run.RunLength = queued.RunLength;
     run.Effects = queued.Effects;
     run.Copy = copy;

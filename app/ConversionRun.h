@@ -2,6 +2,7 @@
 
 #include "app/OutputOptions.h"
 #include "app/RunEdits.h"
+#include "app/SizeLimit.h"
 #include "core/MessageService.h"
 #include "core/TaskRecord.h"
 #include "engine/conversion/FFmpegTask.h"
@@ -25,6 +26,11 @@ struct TQueuedRun {
     std::string OutputFile;
     int64_t RunLength = 0; // microseconds: the queued files' trimmed lengths together
     TRunEffects Effects;   // each file's picture effects, for the engine's hook
+    // A size limit is met in two passes: task 0 learns the pictures, task 1 writes the output; the
+    // statistics files start with PassLogPrefix and go with RemovePassLogs once the run is over.
+    int FinalTask = 0;
+    std::string PassLogPrefix;
+    std::string SizeWarning; // the limit leaves only a poor picture: tell the user before the run
 };
 
 // Queues the files, in order, as one engine task that joins them into one
@@ -35,6 +41,15 @@ struct TQueuedRun {
 bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, const std::string& settingsFile,
                     const std::string& catalogFile, int code, std::vector<TlvFilesRecord>& records,
                     TQueuedRun& run, std::string& error, bool copy = false);
+
+// Queues one task of the inputs into the output; false with the engine's error.
+bool QueueTask(TFFmpegVCL& engine, const std::vector<TInputOptions>& inputs, const std::string& outputFile,
+               const TOutputOptions& output, std::string& error);
+// The picture, rates and sound that make the run's output fit the limit, and the warning when that
+// picture is poor.
+void FitSizeLimit(int64_t limitBytes, TQueuedRun& run, TOutputOptions& output);
+// Removes a two-pass run's statistics and its first pass's file.
+void RemovePassLogs(const std::string& prefix);
 
 // Whether files that allow it are joined without re-encoding: the stored choice, else the user's answer
 // (stored when "Don't ask again" is ticked). Asked only when no file has edits and the files agree in
@@ -63,6 +78,8 @@ struct TPreparedRun {
     int64_t RunLength = 0; // microseconds
     TRunEffects Effects;   // each row's picture effects, for the engine's hook
     bool Copy = false;     // joined without re-encoding
+    int FinalTask = 0;     // the task that writes the output (1 after a first pass)
+    std::string PassLogPrefix;
 };
 
 // Start's set-up: the ticked rows, in list order, become one engine task that

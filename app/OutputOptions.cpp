@@ -74,6 +74,73 @@ std::string DeviceH264Limits(const TIniFile& catalogue, const std::string& secti
     return lines;
 }
 
+// Today's profiles name their encoder's settings themselves instead of the old built-in presets.
+bool IsTodayProfile(const TIniFile& catalogue, const std::string& section)
+{
+    return !catalogue.ReadString(section, "paraPixelFormat", "").empty();
+}
+
+// The engine's name of a level given x264 style (41 is 4.1).
+std::string LevelText(int level) { return std::to_string(level / 10) + "." + std::to_string(level % 10); }
+
+// What today's profiles ask of their encoder: its preset and profile, the level
+// and peak rate devices are documented to take, the MP4 tag and index.
+std::string TodayEncoderLines(const TIniFile& catalogue, const std::string& section, const std::string& encoder)
+{
+    const auto para = [&](const char* key) { return TrimText(catalogue.ReadString(section, key, "")); };
+    std::string lines;
+    const std::string preset = para("paraPreset"), profile = para("paraProfile");
+    int level = 0, maxRate = 0, buffer = 0, gop = 0;
+    TryStrToInt(para("paraLevel"), level);
+    TryStrToInt(para("paraMaxBitrate"), maxRate);
+    TryStrToInt(para("paraBufferSize"), buffer);
+    TryStrToInt(para("paraGop"), gop);
+    if (encoder == "libx264" || encoder == "libx265") {
+        if (!preset.empty())
+            lines += "preset=" + preset + "\n";
+        if (!profile.empty())
+            lines += "profile=" + profile + "\n";
+        if (level > 0)
+            lines += encoder == "libx264" ? "level=" + std::to_string(level) + "\n"
+                                          : "x265-params=level-idc=" + LevelText(level) + "\n";
+    } else if (encoder == "libsvtav1") {
+        if (!preset.empty())
+            lines += "preset=" + preset + "\n";
+    } else if (encoder == "libvpx-vp9") {
+        // Good quality at the speed libvpx's authors advise, both cores busy through row threading.
+        lines += "deadline=good\nrow-mt=1\n";
+        if (!preset.empty())
+            lines += "cpu-used=" + preset + "\n";
+    } else if (encoder == "prores_ks") {
+        if (!profile.empty())
+            lines += "profile=" + profile + "\n";
+    } else if (encoder == "ffv1") {
+        // Version 3 with slices, each with its CRC: an archive can tell where it was damaged.
+        if (level > 0)
+            lines += "level=" + std::to_string(level) + "\nslicecrc=1\n";
+    }
+    if (maxRate > 0 && buffer > 0)
+        lines += "maxrate=" + std::to_string(maxRate * 1000) + "\nbufsize=" + std::to_string(buffer * 1000) + "\n";
+    if (gop > 0)
+        lines += "g=" + std::to_string(gop) + "\n";
+    if (const std::string tag = para("paraTag"); !tag.empty())
+        lines += "vtag=" + tag + "\n";
+    return lines;
+}
+
+// The MP4 index at the front (files start playing before they are whole) and
+// a VBR quality for the sound, where the profile asks for them.
+std::string IndexAndSoundQualityLines(const TIniFile& catalogue, const std::string& section)
+{
+    std::string lines;
+    if (catalogue.ReadString(section, "paraFastStart", "") == "1")
+        lines += "movflags=+faststart\n";
+    if (const std::string quality = TrimText(catalogue.ReadString(section, "paraAudioQuality", ""));
+        !quality.empty())
+        lines += "aq=" + quality + "\n";
+    return lines;
+}
+
 struct TTarget {
     const char* Format;
     int Type, Norm;
@@ -109,6 +176,33 @@ TOutputOptionsBuilder::TOutputOptionsBuilder(std::string settingsFile, std::stri
                                              TMessageService& messages)
     : m_SettingsFile(std::move(settingsFile)), m_CatalogFile(std::move(catalogFile)), m_Messages(messages)
 {
+}
+
+std::string TOutputOptionsBuilder::RateControl(int code) const
+{
+    const std::string section = ProfileSectionName(code);
+    const std::string own = TIniFile(m_CatalogFile, true).ReadString(section, "paraRateControl", "bitrate");
+    const std::string chosen = TIniFile(m_SettingsFile).ReadString(section, "paraRateControl", own);
+    return OneOf(chosen, {"quality", "bitrate", "size"}, false) ? chosen : own;
+}
+
+std::string TOutputOptionsBuilder::ChosenQuality(int code) const
+{
+    if (RateControl(code) != "quality")
+        return {};
+    const std::string own = TFormatCatalogue(m_CatalogFile).DefaultEntry(code, "Quality");
+    const std::string chosen = TIniFile(m_SettingsFile).ReadString(ProfileSectionName(code), "paraQuality", own);
+    return IsNumber(chosen) && StrToFloat(chosen) >= 0 ? chosen : own;
+}
+
+int64_t TOutputOptionsBuilder::SizeLimitBytes(int code) const
+{
+    if (RateControl(code) != "size")
+        return 0;
+    const std::string own = TFormatCatalogue(m_CatalogFile).DefaultEntry(code, "SizeLimit");
+    const std::string chosen = TIniFile(m_SettingsFile).ReadString(ProfileSectionName(code), "paraSizeLimit", own);
+    const double megabytes = IsNumber(chosen) ? StrToFloat(chosen) : IsNumber(own) ? StrToFloat(own) : 0;
+    return megabytes > 0 ? static_cast<int64_t>(std::llround(megabytes * 1e6)) : 0;
 }
 
 bool TOutputOptionsBuilder::SourceFitsRange(int code, const std::string& kind, double value) const
@@ -196,6 +290,7 @@ void TOutputOptionsBuilder::BuildAudioOnly(int code, TOutputOptions& output, con
     ApplySampleRate(code, output, source, true);
     ApplyAudioBitRate(code, output, source, true);
     ApplyVolume(code, output);
+    output.ExtOptions += IndexAndSoundQualityLines(TIniFile(m_CatalogFile, true), section);
     input.ExtOptions = "vn=1";
     output.DisableVideo = true;
     output.DisableSubtitle = true;
@@ -260,12 +355,14 @@ void TOutputOptionsBuilder::BuildVideo(int code, TOutputOptions& output,
     const std::string encoder = settings.ReadString(section, "paraVideoEncoder", "");
     if (OneOf(encoder, {"mpeg4", "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1", "msmpeg4v2",
                         "huffyuv", "dvvideo", "rawvideo", "h263p", "h263", "rv10", "rv20", "ljpeg", "mjpeg", "svq1",
-                        "zlib", "wmv1", "wmv2", "libx264"},
+                        "zlib", "wmv1", "wmv2", "libx264", "libx265", "libsvtav1", "libvpx-vp9", "prores_ks", "ffv1"},
               false)) {
         output.VideoCodec = encoder;
         if (encoder == "mpeg2video" && output.TargetType == 0) // an SVCD profile stays SVCD
             output.TargetType = 3;
-        if (encoder == "libx264") {
+        if (IsTodayProfile(catalogue, section)) {
+            output.ExtOptions += TodayEncoderLines(catalogue, section, encoder);
+        } else if (encoder == "libx264") {
             output.VideoPreset = strcasecmp(format.c_str(), "psp") == 0    ? "libx264-psp"
                                  : strcasecmp(format.c_str(), "ipod") == 0 ? "libx264-ipod"
                                  : strcasecmp(format.c_str(), "ps3") == 0  ? "libx264-ps3"
@@ -277,11 +374,17 @@ void TOutputOptionsBuilder::BuildVideo(int code, TOutputOptions& output,
     if (!source.HasVideo) {
         output.DisableVideo = true;
     } else {
-        // Every profile is for players, and players take 8-bit 4:2:0 pictures: a 10-bit or 4:2:2 source
-        // would otherwise pass its format on to an encoder that takes it (x264 would write High 10).
-        output.ExtOptions += "pix_fmt=yuv420p\n";
+        // Players take 8-bit 4:2:0 pictures: a 10-bit or 4:2:2 source would otherwise pass its format on
+        // to an encoder that takes it (x264 would write High 10). Masters and archives name their own.
+        const std::string pixelFormat = catalogue.ReadString(section, "paraPixelFormat", "yuv420p");
+        if (pixelFormat != kAsSource)
+            output.ExtOptions += "pix_fmt=" + pixelFormat + "\n";
         const std::string bitRate = settings.ReadString(section, "paraVideoBitRate", "512");
-        if (bitRate != kAsSource && IsWholeNumber(bitRate)) {
+        if (const std::string quality = ChosenQuality(code); !quality.empty()) {
+            // No bit rate at all: the encoders would otherwise cap the quality at the library's default rate.
+            output.ExtOptions += "vb=0\ncrf=" + quality + "\n";
+            output.VideoBitrate = 0;
+        } else if (bitRate != kAsSource && IsWholeNumber(bitRate)) {
             if (StrToInt(bitRate) > 0)
                 output.VideoBitrate = StrToInt(bitRate) * 1000;
         } else if (SourceFitsRange(code, "videobitrate", static_cast<double>(source.VideoBitRate))) {
@@ -302,6 +405,7 @@ void TOutputOptionsBuilder::BuildVideo(int code, TOutputOptions& output,
         // The record's crop and fit go with its own input (a join crops and fits each file by its own).
     }
 
+    output.ExtOptions += IndexAndSoundQualityLines(catalogue, section);
     std::string audio = settings.ReadString(section, "paraAudioEncoder", "");
     if (audio == "libamr_nb")
         audio = "libopencore_amrnb";

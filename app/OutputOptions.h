@@ -32,6 +32,12 @@ public:
     // Whether a source value lies inside the range of the profile's choice list;
     // kind is "audiosamplerate", "audiobitrate" or "videobitrate" (bit rates in bit/s).
     bool SourceFitsRange(int code, const std::string& kind, double value) const;
+    // What the profile holds constant as chosen: "quality" (CRF), "bitrate" or "size".
+    std::string RateControl(int code) const;
+    // The constant-quality value (CRF) chosen; empty unless the rate control is "quality".
+    std::string ChosenQuality(int code) const;
+    // The size the output must stay under, in bytes; 0 unless the rate control is "size".
+    int64_t SizeLimitBytes(int code) const;
     // The output folder + the source's name without its extension + "_(new)"
     // (or "_(new_N)") + tail, avoiding files that exist.
     std::string MakeOutputName(const std::string& sourcePath, const std::string& tail) const;

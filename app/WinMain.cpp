@@ -836,9 +836,10 @@ void TfrmMain::SetRunning(bool running)
 
 void TfrmMain::CCAVCProgress(const TProgressInfo& info)
 {
-    if (info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(m_Run.QueueRows.size()))
+    // A join is one task (two with a first pass): its reports name its first row.
+    if (info.TaskIndex < 0 || info.TaskIndex > m_Run.FinalTask || m_Run.QueueRows.empty())
         return;
-    const int row = m_Run.QueueRows[static_cast<size_t>(info.TaskIndex)];
+    const int row = m_Run.QueueRows.front();
     if (row >= m_Queue.Count())
         return;
     const int percent = ProgressPercent(info.CurrentDuration, info.TotalDuration);
@@ -861,6 +862,9 @@ void TfrmMain::CCAVCPreviewBitmap(const TPreviewInfo& info)
 void TfrmMain::CCAVCTerminate(const TTerminateInfo& info)
 {
     if (info.TaskIndex >= 0) {
+        // A first pass that ended well only leads to the second.
+        if (info.TaskIndex < m_Run.FinalTask && info.Finished)
+            return;
         m_RunProblems = info.Problems;
         if (info.Finished) {
             for (const int row : m_Run.QueueRows)
@@ -884,6 +888,7 @@ void TfrmMain::CCAVCTerminate(const TTerminateInfo& info)
     }
     SetRunning(false);
     CCAVC.ClearTasks();
+    RemovePassLogs(m_Run.PassLogPrefix);
     frmProgress->EndRun();
 }
 

@@ -89,6 +89,32 @@ const std::vector<TCategory>& Categories()
           "Au - SUN AU format (*.au)", "Voc - Creative Voice file format (*.voc)", "FLAC - audio (*.flac)",
           "FLV - audio only (*.flv)", "AVI - audio only (*.avi)", "MKA Matroska Audio (*.mka)",
           "MMF - Yamaha SMAF audio (*.mmf)"}},
+        // Today's outputs.
+        {"Video Today - H.264",
+         {"H.264 High 480p (*.mp4)", "H.264 High 720p (*.mp4)", "H.264 High 1080p (*.mp4)",
+          "H.264 High 2160p 4K (*.mp4)"}},
+        {"Video Today - H.265/HEVC",
+         {"H.265 720p (*.mp4)", "H.265 1080p (*.mp4)", "H.265 2160p 4K (*.mp4)", "H.265 MKV 720p (*.mkv)",
+          "H.265 MKV 1080p (*.mkv)", "H.265 MKV 2160p 4K (*.mkv)"}},
+        {"Video Today - AV1, VP9",
+         {"AV1 1080p (*.mp4)", "AV1 2160p 4K (*.mp4)", "AV1 MKV 1080p (*.mkv)", "AV1 MKV 2160p 4K (*.mkv)",
+          "AV1 WebM 1080p (*.webm)", "AV1 WebM 2160p 4K (*.webm)", "VP9 WebM 720p (*.webm)",
+          "VP9 WebM 1080p (*.webm)"}},
+        {"Devices Today",
+         {"Phones and Tablets H.264 1080p (*.mp4)", "Apple iPhone/iPad H.264 1080p (*.mp4)",
+          "Apple iPhone/iPad HEVC 2160p 4K (*.mp4)", "Apple TV 4K HEVC (*.mp4)", "Android H.264 1080p (*.mp4)",
+          "Chromecast with Google TV H.264 1080p (*.mp4)", "Fire TV Stick H.264 1080p (*.mp4)",
+          "Roku H.264 1080p (*.mp4)", "Smart TV HEVC 2160p 4K (*.mp4)", "PlayStation 5 H.264 1080p (*.mp4)",
+          "PlayStation 5 HEVC 2160p 4K (*.mp4)", "Xbox Series X|S H.264 1080p (*.mp4)"}},
+        {"Vertical Video",
+         {"Vertical 1080x1920 H.264 (*.mp4)", "Vertical 720x1280 H.264 (*.mp4)"}},
+        {"Share - Size Limit",
+         {"Share 8 MB (*.mp4)", "Share 10 MB (*.mp4)", "Share 25 MB (*.mp4)", "Share 50 MB (*.mp4)",
+          "Share 100 MB (*.mp4)", "Share 500 MB (*.mp4)"}},
+        {"Production",
+         {"ProRes 422 HQ Master (*.mov)", "FFV1 Lossless Archive (*.mkv)"}},
+        {"Audio Today",
+         {"Opus Audio (*.opus)", "AAC-LC 256k Audio (*.m4a)", "MP3 VBR Audio (*.mp3)"}},
     };
     return categories;
 }
@@ -189,6 +215,14 @@ std::optional<std::vector<std::string>> TFormatCatalogue::ChoiceList(int code, c
 int TFormatCatalogue::DefaultIndex(int code, const std::string& key) const
 {
     return m_File.ReadInteger(ProfileSectionName(code), "i" + key, 0);
+}
+
+std::string TFormatCatalogue::DefaultEntry(int code, const std::string& key) const
+{
+    const auto list = ChoiceList(code, key);
+    const int index = DefaultIndex(code, key);
+    return list && index >= 0 && index < static_cast<int>(list->size()) ? (*list)[static_cast<size_t>(index)]
+                                                                         : std::string();
 }
 
 std::string TFormatCatalogue::Para(int code, const std::string& key, const std::string& defaultValue) const

@@ -8,7 +8,7 @@
 
 namespace tarnwick {
 
-inline constexpr int kCategoryCount = 28;
+inline constexpr int kCategoryCount = 36;
 inline constexpr int kNameTableSize = 51; // categories and slots of the picker's name table
 
 // Profile codes: category index x 100 + slot.
@@ -18,7 +18,7 @@ inline int ProfileSlot(int code) { return code % 100; }
 std::string ProfileSectionName(int code);
 // The display name of a code; empty for a code that names no profile.
 std::string ProfileName(int code);
-// The caption of a category row; empty outside 0..27.
+// The caption of a category row; empty outside 0..kCategoryCount-1.
 std::string CategoryCaption(int category);
 // Number of profiles in a category.
 int CategoryProfileCount(int category);
@@ -46,6 +46,8 @@ public:
     std::optional<std::vector<std::string>> ChoiceList(int code, const std::string& key) const;
     // The default entry of a list ("iVideoSize" for "VideoSize"); 0 when missing or not a number.
     int DefaultIndex(int code, const std::string& key) const;
+    // The text of a list's default entry; empty when the list has none.
+    std::string DefaultEntry(int code, const std::string& key) const;
     // A profile's own value such as "paraSampleRate".
     std::string Para(int code, const std::string& key, const std::string& defaultValue) const;
 

@@ -21,7 +21,8 @@ constexpr TTranslation kVideoEncoders[] = {
     {"msmpeg4v2", "msmpeg4v2"}, {"mpeg1video", "mpeg1video"}, {"mpeg2video", "mpeg2video"}, {"h263", "h263"},
     {"h263p", "h263p"},        {"rawvideo", "rawvideo"}, {"rv10", "rv10"},         {"rv20", "rv20"},
     {"dvvideo", "dvvideo"},    {"huffyuv", "huffyuv"},   {"ljpeg", "ljpeg"},       {"mjpeg", "mjpeg"},
-    {"svq1", "svq1"},          {"zlib", "zlib"},         {"h264", "libx264"},
+    {"svq1", "svq1"},          {"zlib", "zlib"},         {"h264", "libx264"},      {"h265", "libx265"},
+    {"av1", "libsvtav1"},      {"vp9", "libvpx-vp9"},    {"prores", "prores_ks"},  {"ffv1", "ffv1"},
 };
 
 constexpr TTranslation kAudioEncoders[] = {
@@ -53,6 +54,8 @@ constexpr TTranslation kAudioEncoders[] = {
     {"adpcm_ima_wav", "adpcm_ima_wav"},
     {"wma1", "wmav1"},
     {"wma2", "wmav2"},
+    {"opus", "libopus"},
+    {"pcm_s24le", "pcm_s24le"},
 };
 
 constexpr int kVolumePercentages[] = {25, 50, 75, 100, 125, 150, 175, 200, 250, 300, 350, 400};
@@ -132,6 +135,9 @@ TProfileChoices DefaultChoices(const TFormatCatalogue& catalogue, int code)
     std::tie(choices.Channel, choices.ChannelEntry) = DefaultEntry(catalogue, code, "Channel");
     std::tie(choices.Volume, choices.VolumeEntry) = DefaultEntry(catalogue, code, "Volume");
     std::tie(choices.AudioEncoder, choices.AudioEncoderEntry) = DefaultEntry(catalogue, code, "AudioEncoder");
+    std::tie(choices.Quality, choices.QualityText) = DefaultEntry(catalogue, code, "Quality");
+    std::tie(choices.SizeLimit, choices.SizeLimitText) = DefaultEntry(catalogue, code, "SizeLimit");
+    choices.RateControl = catalogue.Para(code, "paraRateControl", "");
     choices.Zoom = kDefaultZoom;
     return choices;
 }
@@ -164,6 +170,16 @@ void StoreChoices(TIniFile& settings, const TFormatCatalogue& catalogue, int cod
         settings.WriteString(section, "paraChannel", *channel);
     if (const auto volume = VolumeValue(choices.VolumeEntry))
         settings.WriteString(section, "paraVolume", *volume);
+    // Rate control is stored only for profiles that offer a choice of it.
+    if (!choices.RateControl.empty()) {
+        settings.WriteString(section, "paraRateControl", choices.RateControl);
+        settings.WriteInteger(section, "iQuality", choices.Quality);
+        settings.WriteString(section, "paraQuality", choices.QualityText);
+        if (catalogue.ChoiceList(code, "SizeLimit")) {
+            settings.WriteInteger(section, "iSizeLimit", choices.SizeLimit);
+            settings.WriteString(section, "paraSizeLimit", choices.SizeLimitText);
+        }
+    }
     if (const auto encoder = AudioEncoderName(choices.AudioEncoderEntry)) {
         settings.WriteString(section, "paraAudioEncoder", *encoder);
         if (*encoder == "libgsm") { // GSM is narrow-band mono only

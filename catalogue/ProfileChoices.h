@@ -19,6 +19,11 @@ struct TProfileChoices {
     std::string VideoSizeText, VideoBitRateText, FrameRateText, SampleRateText, AudioBitRateText;
     std::string VideoEncoderEntry, ChannelEntry, VolumeEntry, AudioEncoderEntry;
     int Zoom = kDefaultZoom; // "full", "lbox", "pan", "center"; -1: none
+    // Profiles that offer constant quality or a size limit: what is held constant ("quality",
+    // "bitrate" or "size"; empty for the others), the quality (CRF) and the limit in MB.
+    std::string RateControl;
+    int Quality = -1, SizeLimit = -1;
+    std::string QualityText, SizeLimitText;
 };
 
 // The dialog's "&Default": every list at the catalogue's default entry.

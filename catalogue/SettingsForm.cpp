@@ -5,6 +5,7 @@
 #include "engine/common/TextRoutines.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace tarnwick {
 
@@ -52,7 +53,44 @@ constexpr TListKeys kLists[] = {
     {&TSettingsForm::Channel, "Channel", "iChannel", nullptr, "", false},
     {&TSettingsForm::Volume, "Volume", "iVolume", nullptr, "", false},
     {&TSettingsForm::AudioEncoder, "AudioEncoder", "iAudioEncoder", nullptr, "", false},
+    {&TSettingsForm::Quality, "Quality", "iQuality", "paraQuality", "22", false},
+    {&TSettingsForm::SizeLimit, "SizeLimit", "iSizeLimit", "paraSizeLimit", "8", true},
 };
+
+// The rate controls as the dialog names them and as the settings store them.
+constexpr std::pair<const char*, const char*> kRateControls[] = {
+    {"Constant quality", "quality"}, {"Average bit rate", "bitrate"}, {"Size limit", "size"}};
+
+const char* RateControlWord(const std::string& caption)
+{
+    for (const auto& [shown, stored] : kRateControls)
+        if (caption == shown)
+            return stored;
+    return "";
+}
+
+// The profile's rate controls, selected as stored (else as the catalogue says); none for the others.
+void LoadRateControl(TSettingsForm& form, const TFormatCatalogue& catalogue, const std::string& stored, int code)
+{
+    form.RateControl = TChoiceField{};
+    const std::string own = catalogue.Para(code, "paraRateControl", "");
+    if (own.empty())
+        return;
+    for (const auto& [shown, word] : kRateControls) {
+        const std::string kind = word;
+        if ((kind == "quality" && form.Quality.Entries.empty()) || (kind == "size" && form.SizeLimit.Entries.empty()))
+            continue;
+        form.RateControl.Entries.push_back(shown);
+    }
+    form.RateControl.Enabled = true;
+    form.RateControl.Select(0);
+    for (const std::string& word : {stored, own})
+        for (size_t i = 0; i < form.RateControl.Entries.size(); ++i)
+            if (word == RateControlWord(form.RateControl.Entries[i])) {
+                form.RateControl.Select(static_cast<int>(i));
+                return;
+            }
+}
 
 void ApplyGroupEnabling(TSettingsForm& form)
 {
@@ -60,6 +98,11 @@ void ApplyGroupEnabling(TSettingsForm& form)
     form.AudioGroup = !form.AudioEncoder.Entries.empty();
     for (TChoiceField* field : {&form.VideoSize, &form.VideoBitRate, &form.FrameRate, &form.VideoEncoder})
         field->Enabled = form.VideoGroup;
+    form.RateControl.Enabled = form.VideoGroup && !form.RateControl.Entries.empty();
+    const std::string control = form.RateControl.Enabled ? RateControlWord(form.RateControl.Text) : "bitrate";
+    form.VideoBitRate.Enabled = form.VideoGroup && control == "bitrate";
+    form.Quality.Enabled = form.RateControl.Enabled && control == "quality";
+    form.SizeLimit.Enabled = form.RateControl.Enabled && control == "size";
     for (TChoiceField* field : {&form.SampleRate, &form.Channel, &form.Volume, &form.AudioEncoder, &form.AudioBitRate})
         field->Enabled = form.AudioGroup;
     if (form.AudioBitRate.Entries.empty())
@@ -81,6 +124,7 @@ TSettingsForm LoadForm(const TFormatCatalogue& catalogue, const TIniFile& settin
             field.Select(index);
     }
     form.Zoom = ZoomIndex(settings.ReadString(section, "paraZoom", "lbox"));
+    LoadRateControl(form, catalogue, settings.ReadString(section, "paraRateControl", ""), code);
     ApplyGroupEnabling(form);
     return form;
 }
@@ -144,6 +188,14 @@ void TSettingsForm::ApplyDefaults(const TFormatCatalogue& catalogue, int code)
     for (const TListKeys& list : kLists)
         (this->*list.Field).Select(catalogue.DefaultIndex(code, list.List));
     Zoom = kDefaultZoom;
+    LoadRateControl(*this, catalogue, "", code);
+    ApplyGroupEnabling(*this);
+}
+
+void TSettingsForm::ChooseRateControl(int index)
+{
+    RateControl.Select(index);
+    ApplyGroupEnabling(*this);
 }
 
 TProfileChoices TSettingsForm::Choices() const
@@ -168,6 +220,13 @@ TProfileChoices TSettingsForm::Choices() const
     choices.VolumeEntry = Volume.Selected >= 0 ? Volume.Text : "";
     choices.AudioEncoderEntry = AudioEncoder.Selected >= 0 ? AudioEncoder.Text : "";
     choices.Zoom = Zoom;
+    if (!RateControl.Entries.empty()) {
+        choices.RateControl = RateControlWord(RateControl.Text);
+        choices.Quality = Quality.Selected;
+        choices.QualityText = Quality.Text;
+        choices.SizeLimit = SizeLimit.Selected;
+        choices.SizeLimitText = SizeLimit.Text;
+    }
     return choices;
 }
 
@@ -211,6 +270,13 @@ TFieldCheck CheckAudioBitRate(const std::string& text)
     if (IsWholeNumber(text) || IsRealNumber(text) || text == "as source")
         return {};
     return Refused("Audio BitRate is not a valid value!");
+}
+
+TFieldCheck CheckSizeLimit(const std::string& text)
+{
+    if (IsRealNumber(text) && std::strtod(text.c_str(), nullptr) >= 1)
+        return {};
+    return Refused("Size Limit is not a valid value!");
 }
 
 TKeyVerdict FilterVideoSizeKey(char key, const std::string& currentText)

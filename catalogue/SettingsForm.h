@@ -26,8 +26,14 @@ struct TChoiceField {
 struct TSettingsForm {
     TChoiceField VideoSize, VideoEncoder, VideoBitRate, FrameRate;
     TChoiceField SampleRate, AudioBitRate, AudioEncoder, Channel, Volume;
+    // Profiles that can hold a quality (CRF) or a size instead of a bit rate: what they hold
+    // ("Constant quality", "Average bit rate", "Size limit"), the quality and the limit in MB.
+    TChoiceField RateControl, Quality, SizeLimit;
     int Zoom = 0; // "full", "lbox", "pan", "center"; -1: none
     bool VideoGroup = false, AudioGroup = false;
+
+    // Another rate control picked: only its own field is open.
+    void ChooseRateControl(int index);
 
     // The dialog shown: lists of the profile, the stored selections with the
     // stored texts where no entry was selected; the catalogue's default entry
@@ -54,6 +60,7 @@ TFieldCheck CheckVideoSize(const std::string& text);
 TFieldCheck CheckVideoBitRate(const std::string& text);
 TFieldCheck CheckSampleRate(const std::string& text);
 TFieldCheck CheckAudioBitRate(const std::string& text);
+TFieldCheck CheckSizeLimit(const std::string& text);
 
 enum class TKeyVerdict { Accept, Refuse, RefuseWithMessage };
 // Frame size: digits, backspace, and one "x".

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,7 +24,8 @@ namespace tarnwick {
 namespace {
 
 constexpr int kWidth = 475;
-constexpr int kHeight = 370;
+constexpr int kHeight = 462;
+constexpr int kButtonsTop = 414;
 
 QComboBox* Choice(const char* name, bool editable, QWidget* parent)
 {
@@ -133,15 +135,35 @@ void TfrmSettings::CreateControls()
     audio->addRow(QStringLiteral("Channel:"), cmbChannel);
     audio->addRow(QStringLiteral("Volume:"), cmbVolume);
 
+    // What the video holds constant: its bit rate, a quality (CRF) or the file's size.
+    grpbxRate = new QGroupBox(QStringLiteral("Rate Control"), this);
+    grpbxRate->setObjectName(QStringLiteral("grpbxRate"));
+    grpbxRate->setGeometry(10, 306, 456, 94);
+    cmbRateControl = Choice("cmbRateControl", false, grpbxRate);
+    cmbQuality = Choice("cmbQuality", false, grpbxRate);
+    cmbSizeLimit = Choice("cmbSizeLimit", true, grpbxRate);
+    auto* rate = new QGridLayout(grpbxRate);
+    rate->setContentsMargins(8, 16, 8, 8);
+    rate->setVerticalSpacing(12);
+    rate->addWidget(new QLabel(QStringLiteral("Hold:"), grpbxRate), 0, 0);
+    rate->addWidget(cmbRateControl, 0, 1, 1, 3);
+    rate->addWidget(new QLabel(QStringLiteral("Quality (CRF):"), grpbxRate), 1, 0);
+    rate->addWidget(cmbQuality, 1, 1);
+    rate->addWidget(new QLabel(QStringLiteral("Size Limit (MB):"), grpbxRate), 1, 2);
+    rate->addWidget(cmbSizeLimit, 1, 3);
+    rate->setColumnStretch(1, 1);
+    rate->setColumnStretch(3, 1);
+    connect(cmbRateControl, &QComboBox::currentIndexChanged, this, &TfrmSettings::cmbRateControlChange);
+
     btnDefault = new QPushButton(QStringLiteral("&Default"), this);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
-    btnDefault->setGeometry(10, 322, 90, 30);
+    btnDefault->setGeometry(10, kButtonsTop, 90, 30);
     btnOk = new QPushButton(QStringLiteral("&Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(280, 322, 90, 30);
+    btnOk->setGeometry(280, kButtonsTop, 90, 30);
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(376, 322, 90, 30);
+    btnCancel->setGeometry(376, kButtonsTop, 90, 30);
     for (QPushButton* button : {btnDefault, btnOk, btnCancel})
         button->setAutoDefault(false);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmSettings::btnDefaultClick);
@@ -149,7 +171,7 @@ void TfrmSettings::CreateControls()
     connect(btnCancel, &QPushButton::clicked, this, &TfrmSettings::btnCancelClick);
 
     // The field, not its line edit, has the focus and gets the keys first.
-    for (QComboBox* typed : {cmbVideoSize, cmbVideoBitRate, cmbSamplerate, cmbAudioBitRate})
+    for (QComboBox* typed : TypedFields())
         typed->installEventFilter(this);
 
     // Created last so that its list opens above the groups.
@@ -196,6 +218,10 @@ void TfrmSettings::ShowForm(const TSettingsForm& form)
     ShowField(cmbAudioEncoder, form.AudioEncoder);
     ShowField(cmbChannel, form.Channel);
     ShowField(cmbVolume, form.Volume);
+    ShowField(cmbRateControl, form.RateControl);
+    ShowField(cmbQuality, form.Quality);
+    ShowField(cmbSizeLimit, form.SizeLimit);
+    grpbxRate->setEnabled(form.RateControl.Enabled);
     cmbZoom->setCurrentIndex(form.Zoom < cmbZoom->count() ? form.Zoom : -1);
     cmbZoom->setEnabled(form.VideoGroup);
 }
@@ -212,8 +238,23 @@ TSettingsForm TfrmSettings::ReadForm() const
     form.AudioEncoder = ReadField(cmbAudioEncoder, m_Form.AudioEncoder);
     form.Channel = ReadField(cmbChannel, m_Form.Channel);
     form.Volume = ReadField(cmbVolume, m_Form.Volume);
+    form.RateControl = ReadField(cmbRateControl, m_Form.RateControl);
+    form.Quality = ReadField(cmbQuality, m_Form.Quality);
+    form.SizeLimit = ReadField(cmbSizeLimit, m_Form.SizeLimit);
     form.Zoom = cmbZoom->currentIndex();
     return form;
+}
+
+std::vector<QComboBox*> TfrmSettings::TypedFields() const
+{
+    return {cmbVideoSize, cmbVideoBitRate, cmbSamplerate, cmbAudioBitRate, cmbSizeLimit};
+}
+
+void TfrmSettings::cmbRateControlChange(int index)
+{
+    TSettingsForm form = ReadForm();
+    form.ChooseRateControl(index);
+    ShowForm(form);
 }
 
 void TfrmSettings::btnDefaultClick()
@@ -228,7 +269,7 @@ void TfrmSettings::btnCancelClick() { reject(); }
 void TfrmSettings::btnOkClick()
 {
     // Nothing the fields cannot take reaches the settings file.
-    for (QComboBox* typed : {cmbVideoSize, cmbVideoBitRate, cmbSamplerate, cmbAudioBitRate})
+    for (QComboBox* typed : TypedFields())
         if (typed->isEnabled() && !CheckField(typed))
             return;
     TIniFile settings(m_SettingsFile());
@@ -252,6 +293,8 @@ bool TfrmSettings::CheckField(QComboBox* field)
         check = CheckVideoBitRate(text);
     else if (field == cmbSamplerate)
         check = CheckSampleRate(text);
+    else if (field == cmbSizeLimit)
+        check = CheckSizeLimit(text);
     else
         check = CheckAudioBitRate(text);
     if (check.Message.empty())
@@ -291,7 +334,7 @@ bool TfrmSettings::KeyAllowed(QComboBox* field, QKeyEvent* event)
 
 bool TfrmSettings::eventFilter(QObject* watched, QEvent* event)
 {
-    for (QComboBox* field : {cmbVideoSize, cmbVideoBitRate, cmbSamplerate, cmbAudioBitRate}) {
+    for (QComboBox* field : TypedFields()) {
         if (watched != field)
             continue;
         if (event->type() == QEvent::KeyPress && !KeyAllowed(field, static_cast<QKeyEvent*>(event)))

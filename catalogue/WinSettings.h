@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -60,6 +61,9 @@ private:
     // The exit check of a typed field; false when its text was refused.
     bool CheckField(QComboBox* field);
     bool KeyAllowed(QComboBox* field, QKeyEvent* event);
+    void cmbRateControlChange(int index);
+    // The fields the user may type into, each checked as it is left.
+    std::vector<QComboBox*> TypedFields() const;
 
     std::function<std::string()> m_SettingsFile;
     std::function<std::string()> m_CatalogFile;
@@ -82,6 +86,10 @@ private:
     QComboBox* cmbAudioEncoder = nullptr;
     QComboBox* cmbChannel = nullptr;
     QComboBox* cmbVolume = nullptr;
+    QGroupBox* grpbxRate = nullptr;
+    QComboBox* cmbRateControl = nullptr;
+    QComboBox* cmbQuality = nullptr;
+    QComboBox* cmbSizeLimit = nullptr;
     QPushButton* btnDefault = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

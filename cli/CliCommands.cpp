@@ -136,7 +136,8 @@ int RunQueued(TFFmpegVCL& engine, const std::string& output, std::ostream& err)
     };
     engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
         std::lock_guard guard(lock);
-        if (info.TaskIndex >= 0)
+        // A first pass that failed is the outcome: the second cannot make up for it.
+        if (info.TaskIndex >= 0 && !outcome.ExceptionRaised)
             outcome = info;
         else
             allEnded = true;
@@ -287,8 +288,12 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         }
         engine.OnCustomHook = [&queued](TCustomFFmpegVCL*, PHookInfo info) { queued.Effects.Apply(*info); };
         engine.OnCustomHookArea = [&queued](TCustomFFmpegVCL*, THookArea& area) { queued.Effects.NarrowArea(area); };
-        err << "tarnwick-cli: writing " << queued.OutputFile << '\n';
-        return run(queued.OutputFile);
+        if (!queued.SizeWarning.empty())
+            err << "tarnwick-cli: warning: " << queued.SizeWarning << '\n';
+        err << "tarnwick-cli: writing " << queued.OutputFile << (queued.FinalTask > 0 ? " in two passes" : "") << '\n';
+        const int status = run(queued.OutputFile);
+        RemovePassLogs(queued.PassLogPrefix);
+        return status;
     }
 
     // One task: the inputs in order, one output that joins them, as the main window does.

@@ -8,13 +8,15 @@ set -eu
 # clang-14 and libclang-rt-14-dev: scripts/fuzz.sh builds the libFuzzer targets.
 # dvdauthor and vcdimager: the disc profiles' outputs are checked by the authoring programs.
 # python3: the include check (scripts/check_includes.py) and the catalogue generator.
+# handbrake-cli: the peer of the today benchmark (bench/today_bench.cpp).
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
 qt6-base-dev qt6-qpa-plugins libgl-dev
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
 libsdl2-dev libturbojpeg0-dev libopencore-amrnb-dev ffmpeg
 xvfb xdotool fonts-dejavu-core
 clang-14 libclang-rt-14-dev python3
-dvdauthor vcdimager"
+dvdauthor vcdimager
+handbrake-cli"
 
 missing=""
 for p in $PACKAGES; do

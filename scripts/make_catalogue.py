@@ -40,12 +40,12 @@ DEFAULT_OUTPUT = os.path.join(ROOT, "data", "tarnwickformat.ini")
 # ---------------------------------------------------------------- names the program knows
 VIDEO_ENCODERS = {"MPEG-4", "Xvid", "H264", "WMV1", "WMV2", "WMV3", "FLV", "SWF", "3GP", "3G2", "MOV", "h263",
                   "h263p", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v2", "mjpeg", "dvvideo", "rawvideo",
-                  "huffyuv", "svq1", "ljpeg", "zlib", "rv10", "rv20"}
+                  "huffyuv", "svq1", "ljpeg", "zlib", "rv10", "rv20", "H265", "AV1", "VP9", "ProRes", "FFV1"}
 NO_DEFAULT_VIDEO = {"Xvid", "WMV3"}  # no such encoder in Debian's FFmpeg build the program relies on
 AUDIO_ENCODERS = {"MP3", "AAC", "AC-3", "MP2", "OGG", "FLAC", "ALAC", "libamr_nb", "GSM", "WMA1", "WMA2", "PCM_S16",
                   "pcm-16bit", "pcm-8bit", "pcm-24bit", "pcm-32bit", "ADPCM_SWF", "ADPCM_YAMAHA", "ADPCM_MS",
                   "ADPCM_IMA_WAV", "pcm_u16", "pcm_alaw", "CCITT A-law(8-bit)", "CCITT mu-law(8-bit)",
-                  "IMA ADPCM(4-bit)"}
+                  "IMA ADPCM(4-bit)", "Opus", "pcm_s24le"}
 MONO, STEREO, AS_SOURCE = "mono 1 channel", "stereo 2 channels", "as source"
 VOLUME = "25%,50%,75%,100%,125%,150%,175%,200%,250%,300%,350%,400%"
 
@@ -254,6 +254,72 @@ FAMILIES.update({
                    Channel=[MONO], ch=MONO, para_abr=176),
 })
 
+# ---------------------------------------------------------------- today's outputs
+# Extra keys of these families: Quality (the encoder's constant-quality values, lower is better) with crf
+# its default; rc the default rate control ("quality", "bitrate" or "size"); SizeLimit (MB of 1,000,000
+# bytes) with limit its default; profile, level (x264 style: 41 is 4.1), preset (the encoder's own word or
+# number), tag, faststart, pixfmt ("as source": the picture keeps its format), aq (the audio encoder's VBR
+# quality).
+CRF_X26X = [16, 18, 20, 22, 23, 24, 26, 28, 30]   # x264 and x265 (0..51)
+CRF_AV1 = [24, 28, 30, 32, 34, 36, 40, 45]         # SVT-AV1 and VP9 (0..63)
+FPS_TODAY = [S, "23.976", "24", "25", "29.97", "30", "50", "59.94", "60"]
+SIZES_TODAY = ["640x360", "854x480", "1280x720", "1920x1080", "2560x1440", "3840x2160"]
+SIZES_VERTICAL = ["360x640", "480x854", "720x1280", "1080x1920"]
+VBR_TODAY = [500, 1000, 1500, 2000, 2500, 3000, 4000, 5000, 6000, 8000, 10000, 12000, 16000, 20000, 25000, 40000]
+AAC_TODAY = [64, 96, 128, 160, 192, 256, 320]
+OPUS_BITS = [48, 64, 96, 128, 160, 192, 256]
+SHARE_LIMITS = [8, 10, 25, 50, 100, 500]
+TODAY = dict(BASE, VideoSize=SIZES_TODAY, VideoBitRate=VBR_TODAY, FrameRate=FPS_TODAY, AudioBitRate=AAC_TODAY,
+             SampleRate=[44100, 48000], AudioEncoder=["AAC"], fps="30", abr=160, sr=48000, aenc="AAC", rc="quality",
+             pixfmt="yuv420p", faststart=1, coder=1, maxrate=0, bufsize=0, gop=250)
+WEBM_SOUND = dict(AudioBitRate=OPUS_BITS, SampleRate=[48000], AudioEncoder=["Opus"], abr=128, aenc="Opus",
+                  faststart=0)
+
+FAMILIES.update({
+    # H.264 High for players and the web: MP4 with its index at the front.
+    "t_h264": dict(TODAY, Format="mp4", VideoEncoder=["H264"], venc="H264", Quality=CRF_X26X, crf=22, profile="high",
+                   preset="fast", size="1920x1080", vbr=6000, level=41),
+    # HEVC, tagged hvc1 in MP4 so that Apple's players take it.
+    "t_h265": dict(TODAY, Format="mp4", VideoEncoder=["H265"], venc="H265", Quality=CRF_X26X, crf=24, profile="main",
+                   preset="fast", tag="hvc1", size="1920x1080", vbr=4000, level=41),
+    "t_h265_mkv": dict(TODAY, Format="matroska", VideoEncoder=["H265"], venc="H265", Quality=CRF_X26X, crf=24,
+                       profile="main", preset="fast", size="1920x1080", vbr=4000, level=41, faststart=0),
+    # SVT-AV1 at the preset its authors give for fast desktop encodes.
+    "t_av1": dict(TODAY, Format="mp4", VideoEncoder=["AV1"], venc="AV1", Quality=CRF_AV1, crf=32, preset="8",
+                  size="1920x1080", vbr=3000),
+    "t_av1_mkv": dict(TODAY, **WEBM_SOUND, Format="matroska", VideoEncoder=["AV1"], venc="AV1", Quality=CRF_AV1, crf=32,
+                      preset="8", size="1920x1080", vbr=3000),
+    "t_av1_webm": dict(TODAY, **WEBM_SOUND, Format="webm", VideoEncoder=["AV1"], venc="AV1", Quality=CRF_AV1, crf=32,
+                       preset="8", size="1920x1080", vbr=3000),
+    # VP9 + Opus: constant quality, speed 4 with row threading as libvpx's authors advise for good quality.
+    "t_vp9": dict(TODAY, **WEBM_SOUND, Format="webm", VideoEncoder=["VP9"], venc="VP9", Quality=CRF_AV1, crf=32, preset="4",
+                  size="1920x1080", vbr=3000),
+    # Sizes below the limit: two passes at the bit rate the join's length leaves.
+    "t_share": dict(TODAY, Format="mp4", VideoEncoder=["H264"], venc="H264", Quality=CRF_X26X, crf=22, profile="high",
+                    preset="fast", size="1280x720", vbr=2000, level=41, rc="size", SizeLimit=SHARE_LIMITS,
+                    abr=128),
+    # Intra-frame master: ProRes 422 HQ, 10-bit 4:2:2, 24-bit PCM, size and rate as the source.
+    "t_prores": dict(BASE, Format="mov", VideoSize=[S, "1280x720", "1920x1080", "3840x2160"], VideoBitRate=NULL,
+                     FrameRate=FPS_TODAY, VideoEncoder=["ProRes"], AudioBitRate=NULL, SampleRate=[48000],
+                     AudioEncoder=["pcm_s24le"], size=S, fps="30", venc="ProRes", sr=48000, aenc="pcm_s24le",
+                     para_vbr=0, para_abr=2304, profile="hq", pixfmt="yuv422p10le", faststart=0, gop=1),
+    # Lossless archive: FFV1 version 3 (slices, CRCs), the picture's own format, FLAC.
+    "t_ffv1": dict(BASE, Format="matroska", VideoSize=[S, "1280x720", "1920x1080", "3840x2160"],
+                   VideoBitRate=NULL, FrameRate=FPS_TODAY, VideoEncoder=["FFV1"], AudioBitRate=NULL,
+                   SampleRate=[S, 44100, 48000], AudioEncoder=["FLAC"], Channel=CH_ANY, size=S, fps="30",
+                   venc="FFV1", sr=48000, aenc="FLAC", para_vbr=0, para_abr=1411, level=3, pixfmt=S, faststart=0,
+                   gop=1),
+    "a_opus": audio("opus", ["Opus"], OPUS_BITS, [48000], 128, 48000, False),
+    "a_aac_lc": audio("ipod", ["AAC"], AAC_TODAY, [44100, 48000], 256, 48000, False, faststart=1),
+    "a_mp3_vbr": audio("mp3", ["MP3"], NULL, [44100, 48000], None, 44100, False, para_abr=190, aq=2),
+})
+
+P4K = dict(size="3840x2160", vbr=20000, level=51)
+P720 = dict(size="1280x720", vbr=3000, level=31)
+P480 = dict(size="854x480", vbr=1500, level=30)
+# Devices: the H.264 or HEVC level and peak rate the maker documents for the device.
+DEVICE_1080 = dict(maxrate=20000, bufsize=25000)
+
 # ---------------------------------------------------------------- the profiles: code -> (family, overrides)
 H264_BASELINE_QVGA = dict(venc="H264", level=13, coder=0, maxrate=768, bufsize=2000)
 HD = dict(VideoSize=SIZES_HD, VideoBitRate=VBR_HD, size="1280x720", vbr=4000, level=31, coder=1, maxrate=8000,
@@ -421,6 +487,62 @@ PROFILES = {
     2715: ("a_avi", {}),
     2716: ("a_mka", {}),
     2717: ("a_mmf", {}),
+    # Video today: H.264.
+    2800: ("t_h264", P480),
+    2801: ("t_h264", P720),
+    2802: ("t_h264", {}),
+    2803: ("t_h264", dict(P4K, crf=22)),
+    # H.265: MP4 (hvc1) and Matroska.
+    2900: ("t_h265", P720),
+    2901: ("t_h265", {}),
+    2902: ("t_h265", P4K),
+    2903: ("t_h265_mkv", P720),
+    2904: ("t_h265_mkv", {}),
+    2905: ("t_h265_mkv", P4K),
+    # AV1 (SVT-AV1) in MP4, Matroska and WebM; VP9 + Opus.
+    3000: ("t_av1", {}),
+    3001: ("t_av1", dict(P4K, crf=34)),
+    3002: ("t_av1_mkv", {}),
+    3003: ("t_av1_mkv", dict(P4K, crf=34)),
+    3004: ("t_av1_webm", {}),
+    3005: ("t_av1_webm", dict(P4K, crf=34)),
+    3006: ("t_vp9", dict(size="1280x720", vbr=2000, crf=32)),
+    3007: ("t_vp9", dict(crf=32)),
+    # Devices today.  Phones and tablets, iPhone/iPad: H.264 High 4.1 at 1080p.
+    3100: ("t_h264", DEVICE_1080),
+    3101: ("t_h264", DEVICE_1080),
+    # Apple: HEVC Main 5.1 2160p (iPhone 8 and later, Apple TV 4K), hvc1.
+    3102: ("t_h265", dict(P4K, maxrate=40000, bufsize=50000)),
+    3103: ("t_h265", dict(P4K, maxrate=40000, bufsize=50000)),
+    # Android's media formats: H.264 Main (every Android device that plays 1080p).
+    3104: ("t_h264", dict(DEVICE_1080, profile="main", level=40)),
+    # Chromecast with Google TV, Fire TV Stick, Roku: H.264 High 4.1/4.2 at 1080p.
+    3105: ("t_h264", dict(DEVICE_1080, level=42)),
+    3106: ("t_h264", DEVICE_1080),
+    3107: ("t_h264", DEVICE_1080),
+    # Smart TVs: HEVC Main 5.1 2160p.
+    3108: ("t_h265", dict(P4K, maxrate=40000, bufsize=50000)),
+    # PlayStation 5: H.264 High 4.2 1080p, HEVC 2160p; Xbox Series: H.264 High 4.2 1080p.
+    3109: ("t_h264", dict(DEVICE_1080, level=42)),
+    3110: ("t_h265", dict(P4K, maxrate=40000, bufsize=50000)),
+    3111: ("t_h264", dict(DEVICE_1080, level=42)),
+    # Vertical video for short-video sites.
+    3200: ("t_h264", dict(VideoSize=SIZES_VERTICAL, size="1080x1920", vbr=6000)),
+    3201: ("t_h264", dict(VideoSize=SIZES_VERTICAL, size="720x1280", vbr=3000, level=31)),
+    # Share under a size limit.
+    3300: ("t_share", dict(limit=8)),
+    3301: ("t_share", dict(limit=10)),
+    3302: ("t_share", dict(limit=25)),
+    3303: ("t_share", dict(limit=50)),
+    3304: ("t_share", dict(limit=100)),
+    3305: ("t_share", dict(limit=500, size="1920x1080")),
+    # Production.
+    3400: ("t_prores", {}),
+    3401: ("t_ffv1", {}),
+    # Audio today.
+    3500: ("a_opus", {}),
+    3501: ("a_aac_lc", {}),
+    3502: ("a_mp3_vbr", {}),
 }
 
 # ---------------------------------------------------------------- reading the display names
@@ -540,8 +662,35 @@ def section(code, name):
     if video == "H264":
         lines += [f"paraMaxBitrate={p['maxrate']}", f"paraBufferSize={p['bufsize']}", f"paraLevel={p['level']}",
                   f"paraGop={p['gop']}", f"paraCoder={p['coder']}"]
+    lines += today_lines(code, p, video)
     if any(line.endswith("=None") for line in lines):
         raise ValueError(f"{code}: a value is missing: {lines}")
+    return lines
+
+
+def today_lines(code, p, video):
+    """The keys of today's profiles: constant quality, size limits and the encoder's own settings."""
+    lines = []
+    for key, short in (("Quality", "crf"), ("SizeLimit", "limit")):
+        if key in p:
+            entries, index = with_default(key, p[key], p[short])
+            if [float(e) for e in entries] != sorted(float(e) for e in entries):
+                raise ValueError(f"{code} {key}: not ascending {entries}")
+            lines += [f"{key}={','.join(entries)}", f"i{key}={index}"]
+    if "rc" in p:
+        if p["rc"] not in ("quality", "bitrate", "size") or (p["rc"] == "size") != ("SizeLimit" in p):
+            raise ValueError(f"{code}: rate control {p['rc']}")
+        lines.append(f"paraRateControl={p['rc']}")
+    for key, short in (("paraProfile", "profile"), ("paraPreset", "preset"), ("paraTag", "tag"),
+                       ("paraFastStart", "faststart"), ("paraPixelFormat", "pixfmt"), ("paraAudioQuality", "aq")):
+        if p.get(short) is not None:
+            lines.append(f"{key}={p[short]}")
+    if video in ("H265", "AV1", "VP9", "ProRes", "FFV1"):
+        if p.get("level"):
+            lines.append(f"paraLevel={p['level']}")
+        if p.get("maxrate"):
+            lines += [f"paraMaxBitrate={p['maxrate']}", f"paraBufferSize={p['bufsize']}"]
+        lines.append(f"paraGop={p['gop']}")
     return lines
 
 
@@ -571,7 +720,17 @@ HEADER = """\
 ;                 the profile's own values, used when the source's value lies
 ;                 outside the list; the same as the defaults.
 ;   paraMaxBitrate, paraBufferSize (kbit), paraLevel, paraGop, paraCoder
-;                 H.264 settings, for profiles whose default encoder is H264.
+;                 H.264 settings, for profiles whose default encoder is H264
+;                 (paraLevel 41 is level 4.1); today's profiles give the first
+;                 four for H265, AV1, VP9, ProRes and FFV1 too where they apply.
+;   Quality       constant-quality values (CRF) of the encoder, lower is better;
+;                 iQuality the default.
+;   paraRateControl  quality, bitrate or size: what the profile holds constant.
+;   SizeLimit     size limits in MB of 1,000,000 bytes; iSizeLimit the default.
+;   paraProfile, paraPreset, paraTag, paraFastStart, paraPixelFormat
+;                 the encoder's profile and preset, the MP4 codec tag, the index
+;                 at the front, the pixel format ("as source": kept).
+;   paraAudioQuality the audio encoder's VBR quality (MP3: V0..V9).
 """
 
 

@@ -21,12 +21,15 @@ shot_main_window()
     screenshot "$shots/main-window.png" "$MAIN" || x11_fail "no screenshot of the main window"
 }
 
-# The profile picker open above the format field, one category expanded.
+# The profile picker open above the format field, today's size-limited profiles expanded.
 shot_picker()
 {
     click_at "$MAIN" 647 481                  # imgbtn1
     sleep 0.5
-    click_at "$MAIN" 134 $((468 - 422 + 30))  # the marker of the second category
+    key End                                   # the last category, then up to "Share - Size Limit"
+    key Up
+    key Up
+    key Right
     sleep 0.3
     move_pointer 300 $((468 - 422 + 70))
     sleep 0.5

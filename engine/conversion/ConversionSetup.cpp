@@ -321,6 +321,8 @@ void TConversion::OpenEncoders()
                 encoder->subtitle_header_size = decoder->subtitle_header_size;
             }
         }
+        // The stream's parameters are taken from the encoder once open: a chosen tag (hvc1) must be its.
+        encoder->codec_tag = out.Stream->codecpar->codec_tag;
         PrepareTwoPass(out, static_cast<int>(o));
         if (avcodec_open2(encoder, plan.Encoder.Codec, &plan.EncoderOptions) < 0) {
             const std::string message = "Error while opening encoder for " + where +
@@ -366,6 +368,12 @@ void TConversion::PrepareTwoPass(TOutStream& out, int index)
         return;
     const std::string prefix = m_Options.PassLogFile.empty() ? "ffmpeg2pass" : m_Options.PassLogFile;
     const std::string name = FormatText("%s-%d.log", prefix.c_str(), index);
+    // x264 keeps its statistics in a file of its own (and its macroblock tree
+    // beside it); it would otherwise write them into the working folder.
+    if (std::strcmp(encoder->codec->name, "libx264") == 0) {
+        av_dict_set(&out.Plan->EncoderOptions, "stats", name.c_str(), AV_DICT_DONT_OVERWRITE);
+        return;
+    }
     if (encoder->flags & AV_CODEC_FLAG_PASS1) {
         out.PassLog = std::fopen(name.c_str(), "wb");
         if (out.PassLog == nullptr)

@@ -637,7 +637,8 @@ void TTaskOptions::ApplyBitrate(const std::string& name, const std::string& valu
         return;
     const AVMediaType type = name == "ab" ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO;
     int64_t bitrate = 0;
-    if (av_opt_get_int(CodecOptions(type), "b", 0, &bitrate) >= 0 && bitrate < 1000)
+    // 0 is no bit rate at all: a constant quality decides.
+    if (av_opt_get_int(CodecOptions(type), "b", 0, &bitrate) >= 0 && bitrate > 0 && bitrate < 1000)
         FFLogger().Log(this, llWarning,
                        "WARNING: The bitrate parameter is set too low. It takes bits/s as argument, not kbits/s");
 }
@@ -782,8 +783,8 @@ std::optional<bool> TTaskOptions::ApplyLegacyOption(const std::string& name, con
         WarnNoEquivalent(this, name + "=" + value);
         return true;
     }
-    if (name == "muxrate") {
-        m_MuxerPrivate[name] = value; // an option of the MPEG muxers now
+    if (name == "muxrate" || name == "movflags") {
+        m_MuxerPrivate[name] = value; // an option of the MPEG (or MP4) muxers now
         return true;
     }
     if (name == "partitions") {

@@ -93,6 +93,8 @@ std::vector<std::string> LimitsBroken(const TDeviceLimits& limits, const std::st
         if (limits.CavlcOnly && UsesCabac(path))
             broken.push_back("H.264 with CABAC (takes CAVLC only)");
     }
+    if (file["video.codec_name"] == "hevc")
+        atMost("HEVC level", limits.MaxHevcLevel, number("video.level"));
     if (file["video.codec_name"] == "mpeg4")
         listed("MPEG-4 profile", limits.Mpeg4Profiles, "video.profile");
     const double width = number("video.width"), height = number("video.height");
@@ -153,6 +155,8 @@ std::unique_ptr<TTempDir> DeviceLimits::s_Folder;
 TEST_P(DeviceLimits, DefaultsStayWithinTheDevicesPublishedLimits)
 {
     const int code = GetParam();
+    if (LeftOutUnderSanitizers(code))
+        GTEST_SKIP() << "a 4K encode, left to the build without sanitizers";
     const TDeviceLimits& limits = *LimitsOf(code);
     TTempDir work;
     std::string error;

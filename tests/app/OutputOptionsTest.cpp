@@ -214,3 +214,42 @@ TEST_F(OutputOptionsTest, OutputNamesAvoidExistingFiles)
     EXPECT_EQ(Builder.MakeOutputName(source, ".mp4"), out + "/clip.part1_(new_3).mp4");
     EXPECT_TRUE(Messages.Texts.empty());
 }
+
+TEST(TodaysProfiles, QualityBitRateOrSizeAsTheSettingsHoldThem)
+{
+    TTempDir folder;
+    TAnswering messages;
+    const std::string catalogue = std::string(TARNWICK_SOURCE_DATA_DIR) + "/tarnwickformat.ini";
+    const TOutputOptionsBuilder builder(folder.File("tarnwick.ini"), catalogue, messages);
+    const TSourceFacts source{true, 1920, 1080, 8000000, 48000, 192000};
+    const auto build = [&](int code) {
+        TOutputOptions output;
+        TInputOptions input;
+        TlvFilesRecord record;
+        builder.BuildOutputOptions(record, code, output, source, input);
+        return output;
+    };
+    // A profile never confirmed holds its quality: no bit rate at all, so the encoder cannot cap it.
+    TOutputOptions output = build(2802);
+    EXPECT_EQ(output.VideoCodec, "libx264");
+    EXPECT_EQ(output.VideoBitrate, 0);
+    for (const char* line : {"vb=0\ncrf=22\n", "preset=fast\n", "profile=high\n", "level=41\n", "movflags=+faststart\n",
+                             "pix_fmt=yuv420p\n"})
+        EXPECT_NE(output.ExtOptions.find(line), std::string::npos) << line << " in " << output.ExtOptions;
+    EXPECT_EQ(builder.SizeLimitBytes(2802), 0);
+
+    WriteFile(folder.File("tarnwick.ini"), "[formatInfo2802]\nparaVideoEncoder=libx264\nparaVideoBitRate=5000\n"
+                                           "paraRateControl=bitrate\n"
+                                           "[formatInfo3300]\nparaRateControl=size\nparaSizeLimit=16\n");
+    output = build(2802);
+    EXPECT_EQ(output.VideoBitrate, 5000000);
+    EXPECT_EQ(output.ExtOptions.find("crf="), std::string::npos);
+    EXPECT_EQ(builder.SizeLimitBytes(3300), 16000000);
+    EXPECT_EQ(builder.ChosenQuality(3300), "");
+
+    // HEVC for Apple: tagged hvc1, its level as x265 takes it; a lossless archive keeps the picture's format.
+    output = build(3102);
+    EXPECT_NE(output.ExtOptions.find("x265-params=level-idc=5.1\n"), std::string::npos) << output.ExtOptions;
+    EXPECT_NE(output.ExtOptions.find("vtag=hvc1\n"), std::string::npos);
+    EXPECT_EQ(build(3401).ExtOptions.find("pix_fmt="), std::string::npos);
+}

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -38,14 +39,14 @@ const std::map<std::string, std::string> kDemuxerOfExtension = {
     {"flv", "flv"},   {"swf", "swf"},   {"mpg", "mpeg"},  {"ts", "mpegts"}, {"mkv", "matroska,webm"},
     {"mka", "matroska,webm"},   {"dv", "dv"},     {"mp3", "mp3"},   {"aac", "aac"},   {"wav", "wav"},
     {"ogg", "ogg"},   {"ac3", "ac3"},   {"amr", "amr"},   {"aiff", "aiff"}, {"au", "au"},     {"voc", "voc"},
-    {"flac", "flac"}, {"mmf", "mmf"},
+    {"flac", "flac"}, {"mmf", "mmf"},     {"webm", "matroska,webm"}, {"opus", "ogg"},
 };
 
 // "format_name", "duration", and "video.width", "audio.sample_rate"... of the first stream of each kind.
 std::map<std::string, std::string> Probe(const std::string& path)
 {
-    return ProbeFields(path, "format=format_name,duration:stream=codec_type,codec_name,profile,width,height,"
-                             "r_frame_rate,sample_rate,channels");
+    return ProbeFields(path, "format=format_name,duration:stream=codec_type,codec_name,codec_tag_string,profile,"
+                             "level,width,height,pix_fmt,r_frame_rate,sample_rate,channels");
 }
 
 // The file's length: the container's, or where its last packet ends when the
@@ -101,6 +102,67 @@ std::string DecodeErrors(const std::string& file)
     return errors;
 }
 
+// The top-level boxes of an MP4 file, in order.
+std::vector<std::string> TopLevelBoxes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> boxes;
+    for (uint64_t offset = 0; boxes.size() < 8;) {
+        unsigned char header[16] = {};
+        file.seekg(static_cast<std::streamoff>(offset));
+        if (!file.read(reinterpret_cast<char*>(header), 8))
+            break;
+        uint64_t size = (uint64_t{header[0]} << 24) | (uint64_t{header[1]} << 16) | (uint64_t{header[2]} << 8) |
+                        header[3];
+        if (size == 1 && file.read(reinterpret_cast<char*>(header + 8), 8)) {
+            size = 0;
+            for (int i = 8; i < 16; ++i)
+                size = size << 8 | header[i];
+        }
+        boxes.emplace_back(reinterpret_cast<char*>(header + 4), 4);
+        if (size < 8)
+            break;
+        offset += size;
+    }
+    return boxes;
+}
+
+// What today's profiles promise beyond codec and size: the encoder's profile and level, the pixel
+// format, the MP4 tag Apple's players need and the index at the front.
+void CheckTodaysPromises(const TFormatCatalogue& catalogue, int code, const std::string& output,
+                         const std::function<std::string(const std::string&)>& field,
+                         std::vector<std::string>& problems)
+{
+    const auto expect = [&](const std::string& what, const std::string& wanted, const std::string& got) {
+        if (wanted != got)
+            problems.push_back(what + " " + got + " (wanted " + wanted + ")");
+    };
+    if (const std::string format = catalogue.Para(code, "paraPixelFormat", "");
+        !format.empty() && !field("video.codec_name").empty())
+        expect("pixel format", format == "as source" ? "yuv420p" : format, field("video.pix_fmt"));
+    const int level = std::atoi(catalogue.Para(code, "paraLevel", "0").c_str());
+    if (field("video.codec_name") == "h264") {
+        expect("H.264 profile", catalogue.Para(code, "paraProfile", "") == "main" ? "Main" : "High",
+               field("video.profile"));
+        expect("H.264 level", std::to_string(level), field("video.level"));
+    }
+    if (field("video.codec_name") == "hevc") {
+        expect("HEVC profile", "Main", field("video.profile"));
+        expect("HEVC level", std::to_string(level * 3), field("video.level")); // ffprobe gives level x 30
+    }
+    if (const std::string tag = catalogue.Para(code, "paraTag", ""); !tag.empty())
+        expect("codec tag", tag, field("video.codec_tag_string"));
+    if (catalogue.Para(code, "paraFastStart", "") == "1") {
+        const std::vector<std::string> boxes = TopLevelBoxes(output);
+        const auto at = [&boxes](const char* box) { return std::find(boxes.begin(), boxes.end(), box) - boxes.begin(); };
+        if (at("moov") > at("mdat"))
+            problems.push_back("index after the media (wanted it at the front)");
+    }
+}
+
+constexpr int kFirstTodayCategory = 28;
+constexpr double kTodaySeconds = 1.5;
+
 class ProfileConversion : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
@@ -110,6 +172,9 @@ protected:
         TMediaRecipe video;
         video.Width = 640, video.Height = 480, video.FrameRate = "25", video.Duration = 3, video.SampleRate = 44100;
         MakeMedia(video, s_Folder->File("source.mp4"));
+        // Today's profiles go up to 4K with slow encoders: a shorter clip shows as much.
+        video.Duration = kTodaySeconds;
+        MakeMedia(video, s_Folder->File("short.mp4"));
         TMediaRecipe audio;
         audio.Video = false, audio.AudioCodec = "pcm_s16le", audio.Duration = 3, audio.SampleRate = 44100;
         MakeMedia(audio, s_Folder->File("source.wav"));
@@ -142,7 +207,8 @@ protected:
         expect("container", kDemuxerOfExtension.count(extension) ? kDemuxerOfExtension.at(extension) : "?",
                field("format_name"));
         const double duration = Length(output, field("duration"));
-        if (std::fabs(duration - 3.0) > 0.2)
+        const double wanted = source.ends_with("short.mp4") ? kTodaySeconds : 3.0;
+        if (std::fabs(duration - wanted) > 0.2)
             problems.push_back("length " + std::to_string(duration));
         const std::string decodeErrors = DecodeErrors(output);
         if (!decodeErrors.empty())
@@ -172,6 +238,7 @@ protected:
         } else if (!field("video.codec_name").empty()) {
             problems.push_back("unexpected video " + field("video.codec_name"));
         }
+        CheckTodaysPromises(TFormatCatalogue(catalogFile), code, output, field, problems);
         const std::string audioEncoder = settings.ReadString(section, "paraAudioEncoder", "");
         expect("audio codec", ExpectedCodec(audioEncoder, AVMEDIA_TYPE_AUDIO, extension),
                field("audio.codec_name"));
@@ -205,8 +272,10 @@ void RecordResult(int code, const std::string& source, const std::vector<std::st
 TEST_P(ProfileConversion, DefaultsMakeAFileTheDeviceTakes)
 {
     const int code = GetParam();
-    const bool audioOnly = ProfileCategory(code) == 27;
-    std::vector<std::string> sources = {"source.mp4"};
+    if (LeftOutUnderSanitizers(code))
+        GTEST_SKIP() << "a 4K encode, left to the build without sanitizers";
+    const bool audioOnly = ProfileCategory(code) == 27 || ProfileCategory(code) == 35;
+    std::vector<std::string> sources = {ProfileCategory(code) >= kFirstTodayCategory ? "short.mp4" : "source.mp4"};
     if (audioOnly)
         sources.push_back("source.wav");
     for (const std::string& source : sources) {

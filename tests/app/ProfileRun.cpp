@@ -1,6 +1,8 @@
 #include "tests/app/ProfileRun.h"
 
 #include "app/ConversionRun.h"
+#include "catalogue/FormatCatalogue.h"
+#include "core/IniFile.h"
 #include "core/MessageService.h"
 #include "engine/conversion/FFmpegVCL.h"
 
@@ -11,6 +13,17 @@ namespace tarnwick::test {
 
 std::string ShippedSettingsFile() { return std::string(TARNWICK_SOURCE_DATA_DIR) + "/tarnwick.ini"; }
 std::string ShippedCatalogFile() { return std::string(TARNWICK_SOURCE_DATA_DIR) + "/tarnwickformat.ini"; }
+
+bool LeftOutUnderSanitizers(int code)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return TIniFile(ShippedSettingsFile(), true).ReadString(ProfileSectionName(code), "paraVideoSize", "") ==
+           "3840x2160";
+#else
+    (void)code;
+    return false;
+#endif
+}
 
 std::string ConvertWithProfileDefaults(int code, const std::string& source, const std::string& workFolder,
                                        const std::string& tag, std::string& error)

@@ -10,6 +10,9 @@ namespace tarnwick::test {
 std::string ConvertWithProfileDefaults(int code, const std::string& source, const std::string& workFolder,
                                        const std::string& tag, std::string& error);
 
+// 4K profiles only spend the encoders' time: under the sanitizers the 1080p ones run the same code of ours.
+bool LeftOutUnderSanitizers(int code);
+
 // The shipped settings and catalogue the conversions start from.
 std::string ShippedSettingsFile();
 std::string ShippedCatalogFile();

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "app/WinMain.h"
+#include "catalogue/FormatCatalogue.h"
 #include "catalogue/FormatPicker.h"
 #include "core/GlobalUnit.h"
 #include "core/IniFile.h"
@@ -145,14 +146,15 @@ TEST_F(MainWindowTest, OutputFormatPickerKeepsCategoryStatesOnlyOnExit)
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(picker->List(), &press);
     }
-    ASSERT_FALSE(picker->Model().Rows()[27].Collapsed);
+    const int last = kCategoryCount - 1;
+    ASSERT_FALSE(picker->Model().Rows()[static_cast<size_t>(last)].Collapsed);
 
     Messages.Answer = TMsgResult::No;
     window.close();
-    EXPECT_FALSE(TIniFile(SettingsFile()).ValueExists("lstformat", "27"));
+    EXPECT_FALSE(TIniFile(SettingsFile()).ValueExists("lstformat", std::to_string(last)));
     Messages.Answer = TMsgResult::Yes;
     window.close();
-    EXPECT_EQ(TIniFile(SettingsFile()).ReadString("lstformat", "27", ""), "0");
+    EXPECT_EQ(TIniFile(SettingsFile()).ReadString("lstformat", std::to_string(last), ""), "0");
     EXPECT_EQ(TIniFile(SettingsFile()).ReadString("lstformat", "0", ""), "1");
 }
 

@@ -24,6 +24,7 @@ struct TDeviceLimits {
     const char* SampleRates;   // Hz, comma separated
     int MaxChannels;
     bool CavlcOnly = false;    // H.264 without CABAC
+    int MaxHevcLevel = 0;      // ffprobe's level_idc: 153 = 5.1
 };
 
 #define TARNWICK_AAC_TO_48K "8000,11025,12000,16000,22050,24000,32000,44100,48000"
@@ -119,6 +120,26 @@ inline const TDeviceLimits kDeviceLimits[] = {
     // VCD (White Book, the MPEG FAQ): "352 x 240 x 29.97 / 23.976, 352 x 288 x 25"; "1,150 kilobits per second
     // (constant)"; "MPEG-1 Layer II, 44.1 kHz, 224 Kbits/sec, stereo".
     {2400, 2401, "VCD player", "mpeg1video", "", 0, "", 352, 288, 29.97, 1150, "mp2", 224, "44100", 2},
+    // Devices of this decade, from their makers' media-format pages as we read them (figures rounded to what
+    // every model of the line plays). Apple's iPhone and iPad technical specifications: H.264 High Profile
+    // level 4.2, HEVC, up to 4K at 60 fps, AAC-LC up to 160 kbit/s, 48 kHz, stereo.
+    {3100, 3101, "iPhone and iPad H.264", "h264", "High", 42, "", 3840, 2160, 60, 0, "aac", 160, "44100,48000", 2},
+    {3102, 3103, "iPhone, iPad and Apple TV 4K HEVC", "hevc", "", 0, "", 3840, 2160, 60, 0, "aac", 160,
+     "44100,48000", 2, false, 153},
+    // Android's supported media formats: H.264 Baseline and Main for every device; a 1080p picture at 30 fps.
+    {3104, 3104, "Android", "h264", "Main,Constrained Baseline,Baseline", 40, "", 1920, 1080, 30, 20000, "aac", 0,
+     TARNWICK_AAC_TO_48K, 2},
+    // Google Cast (Chromecast with Google TV), Fire TV Stick, Roku HD players: H.264 High up to level 4.2 (Roku
+    // 4.1), 1080p at 60 fps, AAC-LC stereo.
+    {3105, 3106, "Chromecast with Google TV, Fire TV Stick", "h264", "High", 42, "", 1920, 1080, 60, 0, "aac", 0,
+     "44100,48000", 2},
+    {3107, 3107, "Roku", "h264", "High", 41, "", 1920, 1080, 60, 0, "aac", 0, "44100,48000", 2},
+    // Smart TVs of the last years and the PlayStation 5's media player: HEVC Main up to level 5.1/5.2 at 4K;
+    // PlayStation 5 and Xbox Series: H.264 High up to 4.2 at 1080p.
+    {3108, 3108, "Smart TV", "hevc", "", 0, "", 3840, 2160, 60, 0, "aac", 0, "44100,48000", 2, false, 153},
+    {3109, 3109, "PlayStation 5 H.264", "h264", "High", 42, "", 1920, 1080, 60, 0, "aac", 0, "44100,48000", 2},
+    {3110, 3110, "PlayStation 5 HEVC", "hevc", "", 0, "", 3840, 2160, 60, 0, "aac", 0, "44100,48000", 2, false, 156},
+    {3111, 3111, "Xbox Series X|S", "h264", "High", 42, "", 1920, 1080, 60, 0, "aac", 0, "44100,48000", 2},
 };
 
 #undef TARNWICK_AAC_TO_48K

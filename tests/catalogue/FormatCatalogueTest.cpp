@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace tarnwick;
@@ -12,16 +13,19 @@ using tarnwick::test::WriteFile;
 TEST(ProfileTable, CodesNamesAndCategories)
 {
     const std::vector<int> codes = AllProfileCodes();
-    EXPECT_EQ(codes.size(), 133u);
+    // The 133 profiles of the first 28 categories, then today's after them.
+    EXPECT_EQ(std::count_if(codes.begin(), codes.end(), [](int code) { return ProfileCategory(code) < 28; }), 133);
+    EXPECT_EQ(codes.size(), 176u);
     EXPECT_EQ(codes.front(), 0);
-    EXPECT_EQ(codes.back(), 2717);
+    EXPECT_EQ(codes[132], 2717);
+    EXPECT_EQ(codes.back(), 3502);
     std::set<std::string> names;
     for (const int code : codes) {
         const std::string name = ProfileName(code);
         EXPECT_FALSE(ExtensionInName(name).empty()) << name;
         names.insert(name);
     }
-    EXPECT_EQ(names.size(), 133u); // no two profiles share a name
+    EXPECT_EQ(names.size(), codes.size()); // no two profiles share a name
 
     EXPECT_EQ(ProfileSectionName(2717), "formatInfo2717");
     EXPECT_EQ(ProfileCategory(2717), 27);
@@ -31,10 +35,14 @@ TEST(ProfileTable, CodesNamesAndCategories)
     EXPECT_EQ(ProfileName(1600), "Nokia N Series MPEG-4 Video (*.mp4)");
     EXPECT_EQ(ProfileName(1), "iPod Video H.264 (*.mp4)"); // the FormatCode default
     EXPECT_EQ(ProfileName(9), "");
-    EXPECT_EQ(ProfileName(2800), "");
+    EXPECT_EQ(ProfileName(2718), "");
+    EXPECT_EQ(ProfileName(2800), "H.264 High 480p (*.mp4)");
+    EXPECT_EQ(ProfileName(3300), "Share 8 MB (*.mp4)");
+    EXPECT_EQ(ProfileName(3600), "");
     EXPECT_EQ(ProfileName(-1), "");
     EXPECT_EQ(CategoryCaption(13), "Nitendeo WII");
-    EXPECT_EQ(CategoryCaption(28), "");
+    EXPECT_EQ(CategoryCaption(33), "Share - Size Limit");
+    EXPECT_EQ(CategoryCaption(36), "");
     EXPECT_EQ(CategoryProfileCount(27), 18);
     EXPECT_EQ(ExtensionInName("Mobile Phone 3GP h263 Video(*.3gp)"), "3gp");
     EXPECT_EQ(ExtensionInName("Aiff - Audio IFF (*.aiff)"), "aiff");
@@ -43,7 +51,8 @@ TEST(ProfileTable, CodesNamesAndCategories)
     ASSERT_EQ(table.size(), 51u);
     EXPECT_EQ(table[21][8], "HD MPEG2-TS Video (*.ts)");
     EXPECT_EQ(table[21][9], "");
-    EXPECT_EQ(table[28][0], "");
+    EXPECT_EQ(table[28][0], "H.264 High 480p (*.mp4)");
+    EXPECT_EQ(table[36][0], "");
 }
 
 TEST(ProfileTable, ChoiceListSplitting)

@@ -14,7 +14,11 @@ TEST(ProfileChoices, Translations)
     EXPECT_EQ(VideoEncoderName("H264"), "libx264");
     EXPECT_EQ(VideoEncoderName("Xvid"), "libxvid");
     EXPECT_EQ(VideoEncoderName("MPEG-4"), "mpeg4");
-    EXPECT_EQ(VideoEncoderName("vp9"), std::nullopt);
+    EXPECT_EQ(VideoEncoderName("VP9"), "libvpx-vp9");
+    EXPECT_EQ(VideoEncoderName("H265"), "libx265");
+    EXPECT_EQ(VideoEncoderName("AV1"), "libsvtav1");
+    EXPECT_EQ(VideoEncoderName("theora"), std::nullopt);
+    EXPECT_EQ(AudioEncoderName("Opus"), "libopus");
     EXPECT_EQ(AudioEncoderName("GSM"), "libgsm");
     EXPECT_EQ(AudioEncoderName("AAC"), "libfaac");
     EXPECT_EQ(AudioEncoderName("pcm_mulaw "), "pcm_mulaw");

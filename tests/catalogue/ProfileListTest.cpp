@@ -31,7 +31,7 @@ TEST(ProfileList, FreshSettingsGiveCollapsedCategories)
     TTempDir folder;
     TProfileList list;
     list.FillProfileList(TIniFile(folder.File("missing.ini")));
-    ASSERT_EQ(list.Rows().size(), 28u);
+    ASSERT_EQ(list.Rows().size(), static_cast<size_t>(kCategoryCount));
     for (int category = 0; category < kCategoryCount; ++category) {
         const TItemInfo& row = list.Rows()[static_cast<size_t>(category)];
         EXPECT_TRUE(row.IsCategory && !row.IsProfile && row.Collapsed);
@@ -49,10 +49,11 @@ TEST(ProfileList, StatesComeFromTheSettingsAndGoBack)
     TIniFile settings(folder.File("s.ini"));
     TProfileList list;
     list.FillProfileList(settings);
-    ASSERT_EQ(list.Rows().size(), 28u + 5u + 18u);
+    ASSERT_EQ(list.Rows().size(), static_cast<size_t>(kCategoryCount) + 5u + 18u);
     EXPECT_EQ(list.Rows()[2].Text, "iPhone MPEG-4 Extra Video (*.mp4)");
     EXPECT_EQ(list.Rows()[2].Code, 100);
-    EXPECT_EQ(list.Rows().back().Text, "MMF - Yamaha SMAF audio (*.mmf)");
+    EXPECT_EQ(list.Rows()[28 + 5 + 18 - 1].Text, "MMF - Yamaha SMAF audio (*.mmf)");
+    EXPECT_EQ(list.Rows().back().Text, "Audio Today");
     EXPECT_EQ(list.FindProfileRow("  FLAC - audio (*.flac) "), 27 + 5 + 1 + 13);
     EXPECT_EQ(list.FindProfileRow("FLAC"), -1);
 

@@ -38,6 +38,9 @@ TEST(SettingsForm, LeavingATypedFieldChecksItsValue)
         {CheckSampleRate, "", false, "Audio SampleRate is not a valid value!", ""},
         {CheckAudioBitRate, "96.5", true, "", ""},
         {CheckAudioBitRate, "9a", false, "Audio BitRate is not a valid value!", ""},
+        {CheckSizeLimit, "16", true, "", ""},
+        {CheckSizeLimit, "0", false, "Size Limit is not a valid value!", ""},
+        {CheckSizeLimit, "", false, "Size Limit is not a valid value!", ""},
     };
     for (const auto& c : cases) {
         const TFieldCheck check = c.Check(c.Text);
@@ -117,6 +120,52 @@ TEST(SettingsForm, GarbageSettingsOpenOnUsableValues)
     EXPECT_EQ(form.AudioEncoder.Selected, -1);
     const TSettingsForm missing = TSettingsForm::ForShow(TFormatCatalogue(work.File("none.ini")), settings, 1);
     EXPECT_FALSE(missing.VideoGroup || missing.AudioGroup);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsForm, TodaysProfilesHoldAQualityOrASizeAndOnlyThatFieldIsOpen)
+{
+    TTempDir folder;
+    const TFormatCatalogue catalogue(kCatalogFile);
+    TIniFile settings(folder.File("settings.ini"));
+
+    // H.264 High 1080p: constant quality (CRF 22) or a bit rate.
+    TSettingsForm form = TSettingsForm::ForShow(catalogue, settings, 2802);
+    EXPECT_EQ(form.RateControl.Entries, (std::vector<std::string>{"Constant quality", "Average bit rate"}));
+    EXPECT_EQ(form.RateControl.Text, "Constant quality");
+    EXPECT_EQ(form.Quality.Text, "22");
+    EXPECT_TRUE(form.Quality.Enabled);
+    EXPECT_FALSE(form.VideoBitRate.Enabled);
+    EXPECT_FALSE(form.SizeLimit.Enabled);
+    form.ChooseRateControl(1);
+    EXPECT_TRUE(form.VideoBitRate.Enabled);
+    EXPECT_FALSE(form.Quality.Enabled);
+    TProfileChoices choices = form.Choices();
+    EXPECT_EQ(choices.RateControl, "bitrate");
+    StoreChoices(settings, catalogue, 2802, choices);
+    EXPECT_EQ(TSettingsForm::ForShow(catalogue, settings, 2802).RateControl.Text, "Average bit rate");
+
+    // Share 8 MB: a size typed by the user is kept.
+    form = TSettingsForm::ForShow(catalogue, settings, 3300);
+    EXPECT_EQ(form.RateControl.Text, "Size limit");
+    EXPECT_TRUE(form.SizeLimit.Enabled);
+    EXPECT_EQ(form.SizeLimit.Text, "8");
+    form.SizeLimit.Show("16");
+    StoreChoices(settings, catalogue, 3300, form.Choices());
+    EXPECT_EQ(settings.ReadString("formatInfo3300", "paraSizeLimit", ""), "16");
+    EXPECT_EQ(settings.ReadString("formatInfo3300", "paraRateControl", ""), "size");
+    form.ApplyDefaults(catalogue, 3300);
+    EXPECT_EQ(form.SizeLimit.Text, "8");
+
+    // The profiles of old hold their bit rate, with no choice of it.
+    form = TSettingsForm::ForShow(catalogue, settings, 1);
+    EXPECT_TRUE(form.RateControl.Entries.empty());
+    EXPECT_FALSE(form.RateControl.Enabled);
+    EXPECT_TRUE(form.VideoBitRate.Enabled);
+    EXPECT_EQ(form.Choices().RateControl, "");
 }
 
 } // namespace

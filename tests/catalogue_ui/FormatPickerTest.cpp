@@ -1,3 +1,4 @@
+#include "catalogue/FormatCatalogue.h"
 #include "catalogue/FormatListBox.h"
 #include "catalogue/FormatPicker.h"
 #include "core/IniFile.h"
@@ -86,7 +87,7 @@ protected:
 TEST_F(FormatPickerTest, FreshSettingsShowCollapsedCategoriesAndTheDefaultName)
 {
     Make(TFormatPicker::TMode::MainWindow, "");
-    EXPECT_EQ(RowCount(), 28);
+    EXPECT_EQ(RowCount(), kCategoryCount);
     for (const TItemInfo& row : List()->Rows())
         EXPECT_TRUE(row.IsCategory && row.Collapsed) << row.Text;
     EXPECT_EQ(Picker->Edit()->text().toStdString(), "iPod Video H.264 (*.mp4)");
@@ -106,23 +107,23 @@ TEST_F(FormatPickerTest, MarkerClicksExpandAndCollapseOneCategory)
     Make(TFormatPicker::TMode::MainWindow, "");
     Picker->Open();
     ClickRow(1, 30); // beside the marker
-    EXPECT_EQ(RowCount(), 28);
+    EXPECT_EQ(RowCount(), kCategoryCount);
 
     ClickRow(1, 8);
-    ASSERT_EQ(RowCount(), 33);
+    ASSERT_EQ(RowCount(), kCategoryCount + 5);
     EXPECT_EQ(RowText(2), "iPhone MPEG-4 Extra Video (*.mp4)");
     EXPECT_EQ(RowText(6), "iPhone Movie for 576p TV Out (*.mp4)");
     EXPECT_EQ(RowText(7), "Apple TV");
     EXPECT_TRUE(Picker->IsOpen());
 
     ClickRow(1, 8);
-    EXPECT_EQ(RowCount(), 28);
+    EXPECT_EQ(RowCount(), kCategoryCount);
     EXPECT_EQ(RowText(2), "Apple TV");
 
     ClickRow(2, 60, true); // a double click anywhere in the row
-    EXPECT_EQ(RowCount(), 28 + 6);
+    EXPECT_EQ(RowCount(), kCategoryCount + 6);
     ClickRow(2, 60, true);
-    EXPECT_EQ(RowCount(), 28);
+    EXPECT_EQ(RowCount(), kCategoryCount);
     EXPECT_TRUE(Picker->IsOpen());
 }
 
@@ -179,7 +180,7 @@ TEST_F(FormatPickerTest, EscapeClearsTheFilterThenCloses)
     EXPECT_EQ(RowCount(), 5);
     Key(Qt::Key_Escape);
     EXPECT_TRUE(Picker->FilterText().isEmpty());
-    EXPECT_EQ(RowCount(), 28);
+    EXPECT_EQ(RowCount(), kCategoryCount);
     EXPECT_TRUE(Picker->IsOpen());
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Picker->IsOpen());
@@ -194,13 +195,13 @@ TEST_F(FormatPickerTest, ArrowKeysWalkTheTree)
     Key(Qt::Key_Down);
     EXPECT_EQ(Picker->CurrentRow(), 1);
     Key(Qt::Key_Right);
-    EXPECT_EQ(RowCount(), 33);
+    EXPECT_EQ(RowCount(), kCategoryCount + 5);
     Key(Qt::Key_Right);
     EXPECT_EQ(Picker->CurrentRow(), 2);
     Key(Qt::Key_Left);
     EXPECT_EQ(Picker->CurrentRow(), 1);
     Key(Qt::Key_Return);
-    EXPECT_EQ(RowCount(), 28);
+    EXPECT_EQ(RowCount(), kCategoryCount);
     Key(Qt::Key_Return);
     Key(Qt::Key_Down);
     Key(Qt::Key_Return);

@@ -299,8 +299,9 @@ TEST(CliProfiles, ListsEveryProfileAndJoinsByOne)
 {
     std::string output;
     ASSERT_EQ(RunCli({"profiles"}, output), 0);
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 133);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 176);
     EXPECT_THAT(output, HasSubstr("2717  General Audio formates    MMF - Yamaha SMAF audio (*.mmf)\n"));
+    EXPECT_THAT(output, HasSubstr("3300  Share - Size Limit"));
 
     TTempDir folder;
     TScopedEnv home("HOME", folder.Path());

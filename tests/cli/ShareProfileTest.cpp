@@ -1,0 +1,84 @@
+// The "Share" profiles: joins of 10 seconds to 30 minutes land between 95 and
+// 100 % of the size limit, as ffprobe measures the file.
+#include "tests/support/MediaChecks.h"
+#include "tests/support/MediaGenerator.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+using namespace tarnwick::test;
+
+namespace {
+
+int RunCli(const std::vector<std::string>& arguments, std::string& output)
+{
+    std::vector<std::string> command = {TARNWICK_CLI_PROGRAM};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProgram(command, &output);
+}
+
+class ShareProfiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Folder = std::make_unique<TTempDir>();
+        // Grain, as a camera's picture has: an encoder cannot make it small for nothing.
+        TMediaRecipe clip;
+        clip.VideoCodec = "libx264", clip.FrameRate = "30", clip.SampleRate = 48000;
+        clip.ExtraArguments = {"-vf", "noise=alls=10:allf=t", "-preset", "ultrafast", "-crf", "18"};
+        clip.Width = 1280, clip.Height = 720, clip.Duration = 10;
+        MakeMedia(clip, s_Folder->File("ten seconds.mp4"));
+        clip.Width = 320, clip.Height = 180, clip.Duration = 180;
+        MakeMedia(clip, s_Folder->File("three minutes.mp4"));
+    }
+    static void TearDownTestSuite() { s_Folder.reset(); }
+    static std::unique_ptr<TTempDir> s_Folder;
+};
+
+std::unique_ptr<TTempDir> ShareProfiles::s_Folder;
+
+} // namespace
+
+TEST_F(ShareProfiles, JoinsLandBetween95And100PercentOfTheLimit)
+{
+    struct TCase {
+        const char* Profile;
+        double Megabytes;
+        int Seconds;
+    };
+    std::vector<TCase> cases = {{"3300", 8, 10}, {"3302", 25, 10}};
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Long joins only spend the encoders' time: the sanitizers see the same code of ours in the short ones.
+    cases.insert(cases.end(), {{"3300", 8, 180}, {"3302", 25, 180}, {"3300", 8, 1800}, {"3302", 25, 1800}});
+#endif
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Megabytes) + " MB, " + std::to_string(c.Seconds) + " s");
+        TTempDir work;
+        TScopedEnv home("HOME", work.Path());
+        TScopedEnv config("XDG_CONFIG_HOME", work.File("config"));
+        std::filesystem::create_directories(work.File("tmp"));
+        TScopedEnv temporary("TMPDIR", work.File("tmp"));
+        std::vector<std::string> arguments = {"join", "--profile", c.Profile, "--out", work.File("out")};
+        const std::string source = s_Folder->File(c.Seconds == 10 ? "ten seconds.mp4" : "three minutes.mp4");
+        for (int joined = 0; joined < std::max(1, c.Seconds / 180); ++joined)
+            arguments.push_back(source);
+        std::string log;
+        ASSERT_EQ(RunCli(arguments, log), 0) << log;
+        // Only a picture too poor to watch is told of beforehand.
+        EXPECT_EQ(log.find("its picture would be poor") != std::string::npos, c.Seconds == 1800) << log;
+        const std::string output =
+            work.File(c.Seconds == 10 ? "out/ten seconds_(new).mp4" : "out/three minutes_(new).mp4");
+        const auto probed = ProbeFields(output, "format=size,duration");
+        const double share = std::atof(probed.at("size").c_str()) / (c.Megabytes * 1e6);
+        EXPECT_GE(share, 0.95);
+        EXPECT_LE(share, 1.0);
+        EXPECT_NEAR(std::atof(probed.at("duration").c_str()), c.Seconds, 0.2);
+        EXPECT_THAT(log, ::testing::HasSubstr("in two passes"));
+        EXPECT_TRUE(std::filesystem::is_empty(work.File("tmp"))) << "the first pass's statistics are left";
+    }
+}
