@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -460,6 +461,15 @@ void Disc(QPainter& painter, const QString& label, const QColor& colour)
     Letters(painter, {0.5, 12.5, 19, 7}, label, 7, Qt::white);
 }
 
+// Today's codecs: the name on a coloured tag.
+void CodecBadge(QPainter& painter, const QString& name, const QColor& colour)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(0.5, 4, 19, 12), 2.5, 2.5);
+    Letters(painter, {0.5, 4, 19, 12}, name, 8, Qt::white);
+}
+
 void PaintCategory(QPainter& painter, int category)
 {
     switch (category) {
@@ -711,6 +721,40 @@ void PaintCategory(QPainter& painter, int category)
         }
         break;
     }
+    case 28: CodecBadge(painter, QStringLiteral("264"), QColor(0x15, 0x65, 0xc0)); break;
+    case 29: CodecBadge(painter, QStringLiteral("265"), QColor(0x00, 0x89, 0x7b)); break;
+    case 30: CodecBadge(painter, QStringLiteral("AV1"), QColor(0x6a, 0x1b, 0x9a)); break;
+    case 31: // Devices today: a phone that is all screen
+        Body(painter, {5, 1, 10, 18}, 2.6, kCharcoal, kCharcoal);
+        Glass(painter, {5.9, 1.9, 8.2, 16.2}, 1.8);
+        Dot(painter, {10, 3.1}, 0.6, kCharcoal);
+        break;
+    case 32: // Vertical video: an upright frame with a play mark
+        Body(painter, {5.5, 1, 9, 18}, 1.6, QColor(0xd8, 0x1b, 0x60), QColor(0xd8, 0x1b, 0x60));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(Polygon({{8.4, 7}, {12.6, 10}, {8.4, 13}}));
+        break;
+    case 33: // Share: a paper plane
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1e, 0x88, 0xe5));
+        painter.drawPolygon(Polygon({{1.5, 9.5}, {18.5, 2}, {14, 17.5}, {9.5, 12.5}}));
+        painter.setBrush(QColor(0x15, 0x65, 0xc0));
+        painter.drawPolygon(Polygon({{9.5, 12.5}, {18.5, 2}, {8.5, 17.5}}));
+        break;
+    case 34: // Production: a clapperboard
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kCharcoal);
+        painter.drawRoundedRect(QRectF(2, 7, 16, 11), 1.2, 1.2);
+        painter.drawPolygon(Polygon({{2, 3.6}, {17.4, 1.2}, {17.9, 4.4}, {2.5, 6.8}}));
+        painter.setBrush(Qt::white);
+        for (const qreal x : {4.5, 9.0, 13.5})
+            painter.drawPolygon(Polygon({{x, 3.3}, {x + 2.2, 2.9}, {x + 1.2, 6.0}, {x - 1.0, 6.4}}));
+        break;
+    case 35: // Audio today: a sound wave
+        for (const auto& [x, half] : {std::pair{3.0, 2.5}, {6.5, 5.5}, {10.0, 8.0}, {13.5, 5.0}, {17.0, 2.0}})
+            Line(painter, QColor(0xef, 0x6c, 0x00), 2.2, {x, 10 - half}, {x, 10 + half});
+        break;
     default: break;
     }
 }
@@ -737,7 +781,7 @@ QIcon PaintedAtTwoSizes(const QSize& size, TPaint paint)
 
 QIcon CategoryIcon(int category)
 {
-    if (category < 0 || category >= 28)
+    if (category < 0 || category >= 36)
         return {};
     return PaintedAtTwoSizes(QSize(20, 20), [category](QPainter& painter) { PaintCategory(painter, category); });
 }
