@@ -137,8 +137,10 @@ void CheckTodaysPromises(const TFormatCatalogue& catalogue, int code, const std:
         if (wanted != got)
             problems.push_back(what + " " + got + " (wanted " + wanted + ")");
     };
-    if (const std::string format = catalogue.Para(code, "paraPixelFormat", "");
-        !format.empty() && !field("video.codec_name").empty())
+    const std::string format = catalogue.Para(code, "paraPixelFormat", "");
+    if (format.empty())
+        return; // one of the classic profiles, which promise none of this
+    if (!field("video.codec_name").empty())
         expect("pixel format", format == "as source" ? "yuv420p" : format, field("video.pix_fmt"));
     const int level = std::atoi(catalogue.Para(code, "paraLevel", "0").c_str());
     if (field("video.codec_name") == "h264") {
