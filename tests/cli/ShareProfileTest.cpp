@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 
 using namespace tarnwick::test;
 
@@ -22,19 +23,33 @@ int RunCli(const std::vector<std::string>& arguments, std::string& output)
     return RunProgram(command, &output);
 }
 
-class ShareProfiles : public ::testing::Test {
+struct TShareCase {
+    const char* Profile;
+    double Megabytes;
+    int Seconds;
+};
+
+void PrintTo(const TShareCase& c, std::ostream* out) { *out << c.Megabytes << " MB, " << c.Seconds << " s"; }
+
+class ShareProfiles : public ::testing::TestWithParam<TShareCase> {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { s_Folder = std::make_unique<TTempDir>(); }
+    // The clip a case joins, made when first needed: 10 s at 720p, or 3 minutes at 320x180. Grain, as a
+    // camera's picture has: an encoder cannot make it small for nothing.
+    static std::string Source(int seconds)
     {
-        s_Folder = std::make_unique<TTempDir>();
-        // Grain, as a camera's picture has: an encoder cannot make it small for nothing.
+        const std::string path = s_Folder->File(seconds == 10 ? "ten seconds.mp4" : "three minutes.mp4");
+        if (std::filesystem::exists(path))
+            return path;
         TMediaRecipe clip;
         clip.VideoCodec = "libx264", clip.FrameRate = "30", clip.SampleRate = 48000;
         clip.ExtraArguments = {"-vf", "noise=alls=10:allf=t", "-preset", "ultrafast", "-crf", "18"};
-        clip.Width = 1280, clip.Height = 720, clip.Duration = 10;
-        MakeMedia(clip, s_Folder->File("ten seconds.mp4"));
-        clip.Width = 320, clip.Height = 180, clip.Duration = 180;
-        MakeMedia(clip, s_Folder->File("three minutes.mp4"));
+        if (seconds == 10)
+            clip.Width = 1280, clip.Height = 720, clip.Duration = 10;
+        else
+            clip.Width = 320, clip.Height = 180, clip.Duration = 180;
+        MakeMedia(clip, path);
+        return path;
     }
     static void TearDownTestSuite() { s_Folder.reset(); }
     static std::unique_ptr<TTempDir> s_Folder;
@@ -44,41 +59,43 @@ std::unique_ptr<TTempDir> ShareProfiles::s_Folder;
 
 } // namespace
 
-TEST_F(ShareProfiles, JoinsLandBetween95And100PercentOfTheLimit)
+TEST_P(ShareProfiles, JoinsLandBetween95And100PercentOfTheLimit)
 {
-    struct TCase {
-        const char* Profile;
-        double Megabytes;
-        int Seconds;
-    };
-    std::vector<TCase> cases = {{"3300", 8, 10}, {"3302", 25, 10}};
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const TShareCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // Long joins only spend the encoders' time: the sanitizers see the same code of ours in the short ones.
-    cases.insert(cases.end(), {{"3300", 8, 180}, {"3302", 25, 180}, {"3300", 8, 1800}, {"3302", 25, 1800}});
+    if (c.Seconds > 10)
+        GTEST_SKIP() << "a long join, left to the build without sanitizers";
 #endif
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Megabytes) + " MB, " + std::to_string(c.Seconds) + " s");
-        TTempDir work;
-        TScopedEnv home("HOME", work.Path());
-        TScopedEnv config("XDG_CONFIG_HOME", work.File("config"));
-        std::filesystem::create_directories(work.File("tmp"));
-        TScopedEnv temporary("TMPDIR", work.File("tmp"));
-        std::vector<std::string> arguments = {"join", "--profile", c.Profile, "--out", work.File("out")};
-        const std::string source = s_Folder->File(c.Seconds == 10 ? "ten seconds.mp4" : "three minutes.mp4");
-        for (int joined = 0; joined < std::max(1, c.Seconds / 180); ++joined)
-            arguments.push_back(source);
-        std::string log;
-        ASSERT_EQ(RunCli(arguments, log), 0) << log;
-        // Only a picture too poor to watch is told of beforehand.
-        EXPECT_EQ(log.find("its picture would be poor") != std::string::npos, c.Seconds == 1800) << log;
-        const std::string output =
-            work.File(c.Seconds == 10 ? "out/ten seconds_(new).mp4" : "out/three minutes_(new).mp4");
-        const auto probed = ProbeFields(output, "format=size,duration");
-        const double share = std::atof(probed.at("size").c_str()) / (c.Megabytes * 1e6);
-        EXPECT_GE(share, 0.95);
-        EXPECT_LE(share, 1.0);
-        EXPECT_NEAR(std::atof(probed.at("duration").c_str()), c.Seconds, 0.2);
-        EXPECT_THAT(log, ::testing::HasSubstr("in two passes"));
-        EXPECT_TRUE(std::filesystem::is_empty(work.File("tmp"))) << "the first pass's statistics are left";
-    }
+    TTempDir work;
+    TScopedEnv home("HOME", work.Path());
+    TScopedEnv config("XDG_CONFIG_HOME", work.File("config"));
+    std::filesystem::create_directories(work.File("tmp"));
+    TScopedEnv temporary("TMPDIR", work.File("tmp"));
+    std::vector<std::string> arguments = {"join", "--profile", c.Profile, "--out", work.File("out")};
+    const std::string source = Source(c.Seconds);
+    for (int joined = 0; joined < std::max(1, c.Seconds / 180); ++joined)
+        arguments.push_back(source);
+    std::string log;
+    ASSERT_EQ(RunCli(arguments, log), 0) << log;
+    // Only a picture too poor to watch is told of beforehand.
+    EXPECT_EQ(log.find("its picture would be poor") != std::string::npos, c.Seconds == 1800) << log;
+    const std::string output =
+        work.File(c.Seconds == 10 ? "out/ten seconds_(new).mp4" : "out/three minutes_(new).mp4");
+    const auto probed = ProbeFields(output, "format=size,duration");
+    const double share = std::atof(probed.at("size").c_str()) / (c.Megabytes * 1e6);
+    EXPECT_GE(share, 0.95);
+    EXPECT_LE(share, 1.0);
+    EXPECT_NEAR(std::atof(probed.at("duration").c_str()), c.Seconds, 0.2);
+    EXPECT_THAT(log, ::testing::HasSubstr("in two passes"));
+    EXPECT_TRUE(std::filesystem::is_empty(work.File("tmp"))) << "the first pass's statistics are left";
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, ShareProfiles,
+                         ::testing::Values(TShareCase{"3300", 8, 10}, TShareCase{"3302", 25, 10},
+                                           TShareCase{"3300", 8, 180}, TShareCase{"3302", 25, 180},
+                                           TShareCase{"3300", 8, 1800}, TShareCase{"3302", 25, 1800}),
+                         [](const ::testing::TestParamInfo<TShareCase>& parameter) {
+                             return std::to_string(static_cast<int>(parameter.param.Megabytes)) + "MB_" +
+                                    std::to_string(parameter.param.Seconds) + "s";
+                         });
