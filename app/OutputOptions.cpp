@@ -55,6 +55,20 @@ void SetKiloBitRate(const std::string& text, int& field)
         field = static_cast<int>(bits);
 }
 
+// The peak rate and buffer (kbit) a device takes and the distance between key frames, where the profile gives them.
+std::string PeakRateAndKeyFrameLines(const TIniFile& catalogue, const std::string& section)
+{
+    std::string lines;
+    int value = 0;
+    if (TryStrToInt(catalogue.ReadString(section, "paraMaxBitrate", ""), value) && value > 0)
+        lines += "maxrate=" + std::to_string(value * 1000) + "\n";
+    if (TryStrToInt(catalogue.ReadString(section, "paraBufferSize", ""), value) && value > 0)
+        lines += "bufsize=" + std::to_string(value * 1000) + "\n";
+    if (TryStrToInt(catalogue.ReadString(section, "paraGop", ""), value) && value > 0)
+        lines += "g=" + std::to_string(value) + "\n";
+    return lines;
+}
+
 // The presets alone make High-profile streams; a device that plays only
 // Baseline (no CABAC) or a given level and rate needs the catalogue's limits.
 std::string DeviceH264Limits(const TIniFile& catalogue, const std::string& section)
@@ -65,13 +79,7 @@ std::string DeviceH264Limits(const TIniFile& catalogue, const std::string& secti
         lines += "profile=baseline\n";
     if (TryStrToInt(catalogue.ReadString(section, "paraLevel", ""), value) && value > 0)
         lines += "level=" + std::to_string(value) + "\n";
-    if (TryStrToInt(catalogue.ReadString(section, "paraMaxBitrate", ""), value) && value > 0)
-        lines += "maxrate=" + std::to_string(value * 1000) + "\n";
-    if (TryStrToInt(catalogue.ReadString(section, "paraBufferSize", ""), value) && value > 0)
-        lines += "bufsize=" + std::to_string(value * 1000) + "\n";
-    if (TryStrToInt(catalogue.ReadString(section, "paraGop", ""), value) && value > 0)
-        lines += "g=" + std::to_string(value) + "\n";
-    return lines;
+    return lines + PeakRateAndKeyFrameLines(catalogue, section);
 }
 
 // Today's profiles name their encoder's settings themselves instead of the old built-in presets.
@@ -90,11 +98,8 @@ std::string TodayEncoderLines(const TIniFile& catalogue, const std::string& sect
     const auto para = [&](const char* key) { return TrimText(catalogue.ReadString(section, key, "")); };
     std::string lines;
     const std::string preset = para("paraPreset"), profile = para("paraProfile");
-    int level = 0, maxRate = 0, buffer = 0, gop = 0;
+    int level = 0;
     TryStrToInt(para("paraLevel"), level);
-    TryStrToInt(para("paraMaxBitrate"), maxRate);
-    TryStrToInt(para("paraBufferSize"), buffer);
-    TryStrToInt(para("paraGop"), gop);
     if (encoder == "libx264" || encoder == "libx265") {
         if (!preset.empty())
             lines += "preset=" + preset + "\n";
@@ -119,10 +124,7 @@ std::string TodayEncoderLines(const TIniFile& catalogue, const std::string& sect
         if (level > 0)
             lines += "level=" + std::to_string(level) + "\nslicecrc=1\n";
     }
-    if (maxRate > 0 && buffer > 0)
-        lines += "maxrate=" + std::to_string(maxRate * 1000) + "\nbufsize=" + std::to_string(buffer * 1000) + "\n";
-    if (gop > 0)
-        lines += "g=" + std::to_string(gop) + "\n";
+    lines += PeakRateAndKeyFrameLines(catalogue, section);
     if (const std::string tag = para("paraTag"); !tag.empty())
         lines += "vtag=" + tag + "\n";
     return lines;
@@ -190,7 +192,7 @@ std::string TOutputOptionsBuilder::ChosenQuality(int code) const
 {
     if (RateControl(code) != "quality")
         return {};
-    const std::string own = TFormatCatalogue(m_CatalogFile).DefaultEntry(code, "Quality");
+    const std::string own = TFormatCatalogue(m_CatalogFile).DefaultEntry(code, "Quality").second;
     const std::string chosen = TIniFile(m_SettingsFile).ReadString(ProfileSectionName(code), "paraQuality", own);
     return IsNumber(chosen) && StrToFloat(chosen) >= 0 ? chosen : own;
 }
@@ -199,7 +201,7 @@ int64_t TOutputOptionsBuilder::SizeLimitBytes(int code) const
 {
     if (RateControl(code) != "size")
         return 0;
-    const std::string own = TFormatCatalogue(m_CatalogFile).DefaultEntry(code, "SizeLimit");
+    const std::string own = TFormatCatalogue(m_CatalogFile).DefaultEntry(code, "SizeLimit").second;
     const std::string chosen = TIniFile(m_SettingsFile).ReadString(ProfileSectionName(code), "paraSizeLimit", own);
     const double megabytes = IsNumber(chosen) ? StrToFloat(chosen) : IsNumber(own) ? StrToFloat(own) : 0;
     return megabytes > 0 ? static_cast<int64_t>(std::llround(megabytes * 1e6)) : 0;

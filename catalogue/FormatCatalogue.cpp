@@ -217,12 +217,13 @@ int TFormatCatalogue::DefaultIndex(int code, const std::string& key) const
     return m_File.ReadInteger(ProfileSectionName(code), "i" + key, 0);
 }
 
-std::string TFormatCatalogue::DefaultEntry(int code, const std::string& key) const
+std::pair<int, std::string> TFormatCatalogue::DefaultEntry(int code, const std::string& key) const
 {
     const auto list = ChoiceList(code, key);
     const int index = DefaultIndex(code, key);
-    return list && index >= 0 && index < static_cast<int>(list->size()) ? (*list)[static_cast<size_t>(index)]
-                                                                         : std::string();
+    if (!list || index < 0 || index >= static_cast<int>(list->size()))
+        return {-1, ""};
+    return {index, (*list)[static_cast<size_t>(index)]};
 }
 
 std::string TFormatCatalogue::Para(int code, const std::string& key, const std::string& defaultValue) const

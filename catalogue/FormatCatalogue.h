@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -46,8 +47,8 @@ public:
     std::optional<std::vector<std::string>> ChoiceList(int code, const std::string& key) const;
     // The default entry of a list ("iVideoSize" for "VideoSize"); 0 when missing or not a number.
     int DefaultIndex(int code, const std::string& key) const;
-    // The text of a list's default entry; empty when the list has none.
-    std::string DefaultEntry(int code, const std::string& key) const;
+    // A list's default entry: its index and text; {-1, ""} when the list has none.
+    std::pair<int, std::string> DefaultEntry(int code, const std::string& key) const;
     // A profile's own value such as "paraSampleRate".
     std::string Para(int code, const std::string& key, const std::string& defaultValue) const;
 

@@ -71,16 +71,6 @@ std::optional<std::string> Translate(const TTranslation (&table)[N], const std::
     return std::nullopt;
 }
 
-// The default entry of a list: its index and text (empty when there is none).
-std::pair<int, std::string> DefaultEntry(const TFormatCatalogue& catalogue, int code, const char* key)
-{
-    const auto list = catalogue.ChoiceList(code, key);
-    const int index = catalogue.DefaultIndex(code, key);
-    if (!list || index < 0 || index >= static_cast<int>(list->size()))
-        return {-1, ""};
-    return {index, (*list)[static_cast<size_t>(index)]};
-}
-
 void CopyH264Extras(TIniFile& settings, const TFormatCatalogue& catalogue, int code, const std::string& section)
 {
     const std::string bitExact = catalogue.Para(code, "paraBitExact", "");
@@ -126,17 +116,17 @@ std::optional<std::string> VolumeValue(const std::string& entry)
 TProfileChoices DefaultChoices(const TFormatCatalogue& catalogue, int code)
 {
     TProfileChoices choices;
-    std::tie(choices.VideoSize, choices.VideoSizeText) = DefaultEntry(catalogue, code, "VideoSize");
-    std::tie(choices.VideoBitRate, choices.VideoBitRateText) = DefaultEntry(catalogue, code, "VideoBitRate");
-    std::tie(choices.FrameRate, choices.FrameRateText) = DefaultEntry(catalogue, code, "FrameRate");
-    std::tie(choices.VideoEncoder, choices.VideoEncoderEntry) = DefaultEntry(catalogue, code, "VideoEncoder");
-    std::tie(choices.SampleRate, choices.SampleRateText) = DefaultEntry(catalogue, code, "SampleRate");
-    std::tie(choices.AudioBitRate, choices.AudioBitRateText) = DefaultEntry(catalogue, code, "AudioBitRate");
-    std::tie(choices.Channel, choices.ChannelEntry) = DefaultEntry(catalogue, code, "Channel");
-    std::tie(choices.Volume, choices.VolumeEntry) = DefaultEntry(catalogue, code, "Volume");
-    std::tie(choices.AudioEncoder, choices.AudioEncoderEntry) = DefaultEntry(catalogue, code, "AudioEncoder");
-    std::tie(choices.Quality, choices.QualityText) = DefaultEntry(catalogue, code, "Quality");
-    std::tie(choices.SizeLimit, choices.SizeLimitText) = DefaultEntry(catalogue, code, "SizeLimit");
+    std::tie(choices.VideoSize, choices.VideoSizeText) = catalogue.DefaultEntry(code, "VideoSize");
+    std::tie(choices.VideoBitRate, choices.VideoBitRateText) = catalogue.DefaultEntry(code, "VideoBitRate");
+    std::tie(choices.FrameRate, choices.FrameRateText) = catalogue.DefaultEntry(code, "FrameRate");
+    std::tie(choices.VideoEncoder, choices.VideoEncoderEntry) = catalogue.DefaultEntry(code, "VideoEncoder");
+    std::tie(choices.SampleRate, choices.SampleRateText) = catalogue.DefaultEntry(code, "SampleRate");
+    std::tie(choices.AudioBitRate, choices.AudioBitRateText) = catalogue.DefaultEntry(code, "AudioBitRate");
+    std::tie(choices.Channel, choices.ChannelEntry) = catalogue.DefaultEntry(code, "Channel");
+    std::tie(choices.Volume, choices.VolumeEntry) = catalogue.DefaultEntry(code, "Volume");
+    std::tie(choices.AudioEncoder, choices.AudioEncoderEntry) = catalogue.DefaultEntry(code, "AudioEncoder");
+    std::tie(choices.Quality, choices.QualityText) = catalogue.DefaultEntry(code, "Quality");
+    std::tie(choices.SizeLimit, choices.SizeLimitText) = catalogue.DefaultEntry(code, "SizeLimit");
     choices.RateControl = catalogue.Para(code, "paraRateControl", "");
     choices.Zoom = kDefaultZoom;
     return choices;

@@ -368,8 +368,9 @@ void TConversion::PrepareTwoPass(TOutStream& out, int index)
         return;
     const std::string prefix = m_Options.PassLogFile.empty() ? "ffmpeg2pass" : m_Options.PassLogFile;
     const std::string name = FormatText("%s-%d.log", prefix.c_str(), index);
-    // x264 keeps its statistics in a file of its own (and its macroblock tree
-    // beside it); it would otherwise write them into the working folder.
+    // x264 reads and writes its statistics (and its macroblock tree beside
+    // them) itself, not through the codec context: it is told the file's name,
+    // as the ffmpeg program does.
     if (std::strcmp(encoder->codec->name, "libx264") == 0) {
         av_dict_set(&out.Plan->EncoderOptions, "stats", name.c_str(), AV_DICT_DONT_OVERWRITE);
         return;
