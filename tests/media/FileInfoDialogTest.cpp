@@ -194,7 +194,10 @@ TEST_F(FileInfoDialogTest, TextsFitTheirControls)
         EXPECT_LT(field->fontMetrics().horizontalAdvance(field->text()), field->contentsRect().width() - 8);
     }
     const QLabel* name = form.findChild<QLabel*>(QStringLiteral("lblSourceName"));
-    EXPECT_TRUE(name->text().endsWith("clip.mp4")) << name->text().toStdString();
+    // Either the short name fits as it is, or the path loses its middle; which one
+    // depends on the desktop's font.
+    const bool shortNameShown = name->text().toStdString() == ShortSourceName(path);
+    EXPECT_TRUE(shortNameShown || name->text().endsWith("clip.mp4")) << name->text().toStdString();
     EXPECT_EQ(name->toolTip().toStdString(), path);
     const QPushButton* ok = form.findChild<QPushButton*>(QStringLiteral("btn1"));
     EXPECT_LE(ok->geometry().bottom(), form.height());
