@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 namespace tarnwick {
 
@@ -117,6 +118,11 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
     }
     if (!QueueTask(engine, inputs, run.OutputFile, output, error))
         return false;
+    if (run.Limit.LimitBytes > 0) {
+        run.Limit.Inputs = inputs;
+        run.Limit.Output = output;
+        run.Limit.OutputFile = run.OutputFile;
+    }
     if (copy)
         engine.SetTaskPreviewBitmap(run.FinalTask, false);
     return true;
@@ -155,6 +161,9 @@ void FitSizeLimit(int64_t limitBytes, TQueuedRun& run, TOutputOptions& output)
     request.AudioBitRate = output.DisableAudio ? 0 : output.AudioBitrate;
     const TSizeLimitPlan plan = PlanSizeLimit(request);
     run.SizeWarning = SizeLimitWarning(request, plan);
+    run.Limit.LimitBytes = limitBytes;
+    run.Limit.OtherBytes = plan.OtherBytes;
+    run.Limit.MaxVideoBitRate = request.MaxVideoBitRate;
     output.FrameSize = std::to_string(plan.Width) + "x" + std::to_string(plan.Height);
     output.FrameAspectRatio = std::to_string(plan.Width) + ":" + std::to_string(plan.Height);
     if (plan.FrameRate < request.FrameRate)
@@ -181,6 +190,66 @@ void RemovePassLogs(const std::string& prefix)
     for (const auto& entry : std::filesystem::directory_iterator(start.parent_path(), error))
         if (entry.path().filename().string().rfind(name, 0) == 0)
             std::filesystem::remove(entry.path(), error);
+}
+
+namespace {
+
+int64_t WrittenBytes(const std::string& file)
+{
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(file, error);
+    return error ? 0 : static_cast<int64_t>(bytes);
+}
+
+} // namespace
+
+bool QueueSizeCorrection(TFFmpegVCL& engine, TSizeLimitRun& limit, std::string& error)
+{
+    error.clear();
+    if (limit.LimitBytes <= 0 || limit.CorrectionsLeft <= 0 || FitsSizeLimit(limit.LimitBytes, WrittenBytes(limit.OutputFile)))
+        return false;
+    if (limit.LastWrittenBytes <= 0)
+        limit.LastWrittenBytes = WrittenBytes(limit.OutputFile);
+    const int rate = CorrectedVideoBitRate(limit.LimitBytes, limit.LastWrittenBytes, limit.Output.VideoBitrate,
+                                           limit.OtherBytes, limit.MaxVideoBitRate);
+    if (rate <= 0)
+        return false;
+    --limit.CorrectionsLeft;
+    limit.Output.VideoBitrate = rate;
+    // Hidden beside the output, so that taking its place is a rename.
+    const std::filesystem::path output(limit.OutputFile);
+    limit.CorrectionFile = (output.parent_path() / FormatText(".%s-%d-fitting%s", output.stem().string().c_str(),
+                                                               static_cast<int>(::getpid()),
+                                                               output.extension().string().c_str()))
+                               .string();
+    engine.ClearTasks();
+    if (QueueTask(engine, limit.Inputs, limit.CorrectionFile, limit.Output, error))
+        return true;
+    limit.CorrectionFile.clear();
+    return false;
+}
+
+void KeepBetterFit(TSizeLimitRun& limit, bool finished)
+{
+    if (limit.CorrectionFile.empty())
+        return;
+    const std::string candidate = std::exchange(limit.CorrectionFile, {});
+    limit.LastWrittenBytes = WrittenBytes(candidate);
+    std::error_code error;
+    if (finished && FitsBetter(limit.LimitBytes, limit.LastWrittenBytes, WrittenBytes(limit.OutputFile)))
+        std::filesystem::rename(candidate, limit.OutputFile, error);
+    if (!finished)
+        limit.CorrectionsLeft = 0;
+    std::filesystem::remove(candidate, error);
+}
+
+std::string SizeLimitMiss(const TSizeLimitRun& limit)
+{
+    const int64_t bytes = WrittenBytes(limit.OutputFile);
+    if (limit.LimitBytes <= 0 || bytes <= limit.LimitBytes)
+        return {};
+    return FormatText("The output is %.2f MB, more than its limit of %g MB.", static_cast<double>(bytes) / 1e6,
+                      static_cast<double>(limit.LimitBytes) / 1e6);
 }
 
 bool ChooseCopyJoin(const std::string& settingsFile, const std::string& catalogFile, int code,
@@ -316,6 +385,7 @@ bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& se
     run.OutputFile = queued.OutputFile;
     run.FinalTask = queued.FinalTask;
     run.PassLogPrefix = queued.PassLogPrefix;
+    run.Limit = queued.Limit;
     run.RunLength = queued.RunLength;
     run.Effects = queued.Effects;
     run.Copy = copy;

@@ -22,6 +22,19 @@ struct TProgressInfo;
 // What the builder needs of a file the probe has open.
 TSourceFacts SourceFactsFromProbe(TAVProbe& probe);
 
+// A run held to a size limit: what running the output's pass again needs.
+struct TSizeLimitRun {
+    int64_t LimitBytes = 0; // 0: the run has no limit
+    int64_t OtherBytes = 0; // the sound and the container, as planned
+    int MaxVideoBitRate = 0;
+    std::vector<TInputOptions> Inputs;
+    TOutputOptions Output;      // the output's pass as last run
+    std::string OutputFile;
+    int64_t LastWrittenBytes = 0; // what the last pass wrote; 0 until a correction is asked for
+    std::string CorrectionFile; // the pass run again, beside the output until it proves the better fit
+    int CorrectionsLeft = 2;
+};
+
 struct TQueuedRun {
     std::string OutputFile;
     int64_t RunLength = 0; // microseconds: the queued files' trimmed lengths together
@@ -31,6 +44,7 @@ struct TQueuedRun {
     int FinalTask = 0;
     std::string PassLogPrefix;
     std::string SizeWarning; // the limit leaves only a poor picture: tell the user before the run
+    TSizeLimitRun Limit;
 };
 
 // Queues the files, in order, as one engine task that joins them into one
@@ -50,6 +64,15 @@ bool QueueTask(TFFmpegVCL& engine, const std::vector<TInputOptions>& inputs, con
 void FitSizeLimit(int64_t limitBytes, TQueuedRun& run, TOutputOptions& output);
 // Removes a two-pass run's statistics and its first pass's file.
 void RemovePassLogs(const std::string& prefix);
+// After the output's pass: when the output missed the limit's range and a correction is left, queues the
+// pass again, as the engine's only task, at a corrected rate into CorrectionFile. False when nothing
+// was queued; then error tells why when the engine refused.
+bool QueueSizeCorrection(TFFmpegVCL& engine, TSizeLimitRun& limit, std::string& error);
+// After a correction's pass: its file takes the output's place when it ended well and fits better,
+// else it goes.
+void KeepBetterFit(TSizeLimitRun& limit, bool finished);
+// "The output is 8.21 MB, more than its limit of 8 MB."; empty while it is within.
+std::string SizeLimitMiss(const TSizeLimitRun& limit);
 
 // Whether files that allow it are joined without re-encoding: the stored choice, else the user's answer
 // (stored when "Don't ask again" is ticked). Asked only when no file has edits and the files agree in
@@ -80,6 +103,7 @@ struct TPreparedRun {
     bool Copy = false;     // joined without re-encoding
     int FinalTask = 0;     // the task that writes the output (1 after a first pass)
     std::string PassLogPrefix;
+    TSizeLimitRun Limit;
 };
 
 // Start's set-up: the ticked rows, in list order, become one engine task that

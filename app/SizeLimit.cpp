@@ -11,6 +11,8 @@ namespace tarnwick {
 namespace {
 
 constexpr double kAim = 0.975;          // x264's second pass lands within a percent or two of its rate
+constexpr double kLowestFit = 0.95;
+constexpr double kSpentLittle = 0.8;
 constexpr double kGoodBitsPerPixel = 0.05;
 constexpr double kWatchableBitsPerPixel = 0.03;
 constexpr int kWatchableLines = 360;
@@ -111,11 +113,18 @@ TSizeLimitPlan PlanPicture(const TSizeLimitRequest& request)
     return plan;
 }
 
+void CountOtherBytes(const TSizeLimitRequest& request, TSizeLimitPlan& plan)
+{
+    plan.OtherBytes = ContainerOverheadBytes(request.LengthUs, plan.FrameRate, plan.SampleRate) +
+                      static_cast<int64_t>(Seconds(request.LengthUs) * plan.AudioBitRate / 8);
+}
+
 } // namespace
 
 TSizeLimitPlan PlanSizeLimit(const TSizeLimitRequest& request)
 {
     TSizeLimitPlan plan = PlanPicture(request);
+    CountOtherBytes(request, plan);
     plan.WatchableLengthUs = request.LengthUs;
     if (plan.Watchable)
         return plan;
@@ -128,6 +137,38 @@ TSizeLimitPlan PlanSizeLimit(const TSizeLimitRequest& request)
     }
     plan.WatchableLengthUs = low;
     return plan;
+}
+
+bool FitsSizeLimit(int64_t limitBytes, int64_t writtenBytes)
+{
+    return writtenBytes <= limitBytes && static_cast<double>(writtenBytes) >= static_cast<double>(limitBytes) * kLowestFit;
+}
+
+int CorrectedVideoBitRate(int64_t limitBytes, int64_t writtenBytes, int videoBitRate, int64_t otherBytes,
+                          int maxVideoBitRate)
+{
+    // Far below the limit the picture needed no more than it took: more bits would go unspent.
+    const bool spentLittle = static_cast<double>(writtenBytes) < static_cast<double>(limitBytes) * kSpentLittle;
+    if (FitsSizeLimit(limitBytes, writtenBytes) || writtenBytes <= 0 || spentLittle)
+        return 0;
+    const double wanted = static_cast<double>(limitBytes) * kAim - static_cast<double>(otherBytes);
+    // What the video took, at least a tenth of the file: the estimate of the rest is only a plan.
+    const double written = std::max(static_cast<double>(writtenBytes) - static_cast<double>(otherBytes),
+                                    static_cast<double>(writtenBytes) / 10);
+    const int corrected = std::clamp(static_cast<int>(videoBitRate * std::max(0.0, wanted) / written), 1000,
+                                     maxVideoBitRate);
+    return std::abs(corrected - videoBitRate) > videoBitRate / 100 ? corrected : 0;
+}
+
+bool FitsBetter(int64_t limitBytes, int64_t candidateBytes, int64_t currentBytes)
+{
+    const auto rank = [limitBytes](int64_t bytes) {
+        return FitsSizeLimit(limitBytes, bytes) ? 2 : bytes <= limitBytes ? 1 : 0;
+    };
+    if (rank(candidateBytes) != rank(currentBytes))
+        return rank(candidateBytes) > rank(currentBytes);
+    // Two under the limit: the larger holds the better picture; two over it: the smaller is nearer.
+    return rank(candidateBytes) == 0 ? candidateBytes < currentBytes : candidateBytes > currentBytes;
 }
 
 std::string SizeLimitWarning(const TSizeLimitRequest& request, const TSizeLimitPlan& plan)

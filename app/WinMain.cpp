@@ -804,6 +804,7 @@ void TfrmMain::btnStartClick()
     m_Run.Effects.PrepareArt(artist);
     m_RunError.clear();
     m_RunProblems.clear();
+    m_OutputWritten = false;
     LastPreviewFrame = QImage();
     SetRunning(true);
     frmProgress->RunModal(m_Run.RunLength);
@@ -821,6 +822,8 @@ void TfrmMain::btnStartClick()
         MessageService().Show("Warning", "The output was written, but some of the input could not be used:\n" +
                                              m_RunProblems,
                               TMsgIcon::Warning, mbOk);
+    if (const std::string miss = SizeLimitMiss(m_Run.Limit); m_OutputWritten && !miss.empty())
+        MessageService().Show("Warning", miss, TMsgIcon::Warning, mbOk);
     if (const std::string failures = m_Run.Effects.DrawingFailures(); !failures.empty())
         MessageService().Show("Warning",
                               "A watermark item could not be drawn; the frames it belongs on were written unchanged:\n" +
@@ -865,18 +868,16 @@ void TfrmMain::CCAVCTerminate(const TTerminateInfo& info)
         // A first pass that ended well only leads to the second.
         if (info.TaskIndex < m_Run.FinalTask && info.Finished)
             return;
+        const bool correction = !m_Run.Limit.CorrectionFile.empty();
+        KeepBetterFit(m_Run.Limit, info.Finished);
+        if (correction && info.ExceptionRaised) {
+            // The output of the pass before stands.
+            m_RunProblems += "The output could not be brought within its size limit: " + info.ExceptionMsg + "\n";
+            return;
+        }
         m_RunProblems = info.Problems;
-        if (info.Finished) {
-            for (const int row : m_Run.QueueRows)
-                if (row < m_Queue.Count())
-                    m_Queue.Row(row).Progress = "100%";
-            lvFIles->viewport()->update();
-            frmProgress->SetPercent(100);
-            if (frmProgress->OpenFolderWhenDone())
-                DesktopShell().OpenFolder(std::filesystem::path(m_Run.OutputFile).parent_path().string());
-            if (frmProgress->ShutDownWhenDone())
-                DesktopShell().PowerOff();
-        } else if (info.ExceptionRaised) {
+        m_OutputWritten = info.Finished;
+        if (info.ExceptionRaised) {
             // The rows show that this run did not make its output.
             for (const int row : m_Run.QueueRows)
                 if (row < m_Queue.Count())
@@ -886,10 +887,34 @@ void TfrmMain::CCAVCTerminate(const TTerminateInfo& info)
         }
         return;
     }
+    std::string refused;
+    if (m_OutputWritten && QueueSizeCorrection(CCAVC, m_Run.Limit, refused)) {
+        // The output missed its limit: its pass runs again at a corrected rate.
+        m_Run.FinalTask = 0;
+        CCAVC.StartTask(1);
+        return;
+    }
+    if (!refused.empty())
+        m_RunProblems += refused + "\n";
+    if (m_OutputWritten)
+        OutputDone();
     SetRunning(false);
     CCAVC.ClearTasks();
     RemovePassLogs(m_Run.PassLogPrefix);
     frmProgress->EndRun();
+}
+
+void TfrmMain::OutputDone()
+{
+    for (const int row : m_Run.QueueRows)
+        if (row < m_Queue.Count())
+            m_Queue.Row(row).Progress = "100%";
+    lvFIles->viewport()->update();
+    frmProgress->SetPercent(100);
+    if (frmProgress->OpenFolderWhenDone())
+        DesktopShell().OpenFolder(std::filesystem::path(m_Run.OutputFile).parent_path().string());
+    if (frmProgress->ShutDownWhenDone())
+        DesktopShell().PowerOff();
 }
 
 bool TfrmMain::FormCloseQuery()

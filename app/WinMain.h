@@ -127,6 +127,7 @@ private:
     void CCAVCProgress(const TProgressInfo& info);
     void CCAVCPreviewBitmap(const TPreviewInfo& info);
     void CCAVCTerminate(const TTerminateInfo& info);
+    void OutputDone(); // the output is complete: the rows, the folder and the power-off
     void SetRunning(bool running);
 
     TFFmpegVCL CCAVC;
@@ -221,6 +222,7 @@ private:
     TPreparedRun m_Run;
     std::string m_RunError;
     std::string m_RunProblems; // what went wrong with the inputs without stopping the run
+    bool m_OutputWritten = false; // the output's pass (or its correction) ended well
     QImage LastPreviewFrame;
 };
 

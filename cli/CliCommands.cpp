@@ -291,7 +291,20 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         if (!queued.SizeWarning.empty())
             err << "tarnwick-cli: warning: " << queued.SizeWarning << '\n';
         err << "tarnwick-cli: writing " << queued.OutputFile << (queued.FinalTask > 0 ? " in two passes" : "") << '\n';
-        const int status = run(queued.OutputFile);
+        int status = run(queued.OutputFile);
+        std::string refused;
+        while (status == 0 && QueueSizeCorrection(engine, queued.Limit, refused)) {
+            err << "tarnwick-cli: " << queued.OutputFile << " came out at "
+                << FormatText("%.2f MB", static_cast<double>(queued.Limit.LastWrittenBytes) / 1e6)
+                << ", outside 95..100 % of its size limit; writing it again at "
+                << queued.Limit.Output.VideoBitrate / 1000 << " kbit/s\n";
+            status = run(queued.OutputFile);
+            KeepBetterFit(queued.Limit, status == 0);
+        }
+        if (!refused.empty())
+            err << "tarnwick-cli: warning: " << refused << '\n';
+        if (const std::string miss = SizeLimitMiss(queued.Limit); status == 0 && !miss.empty())
+            err << "tarnwick-cli: warning: " << miss << '\n';
         RemovePassLogs(queued.PassLogPrefix);
         return status;
     }

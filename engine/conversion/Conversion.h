@@ -106,6 +106,7 @@ private:
         int64_t Bytes = 0;
         std::vector<AVBSFContext*> Filters;
         FILE* PassLog = nullptr; // first-pass statistics
+        bool EncoderFailed = false; // an encoder that refused once is not asked for its last packets
         // Told to the reading thread
         std::atomic<int64_t> Reached{0}; // microseconds the stream has reached on the output time line
         std::atomic<int64_t> Frames{0};  // packets handed to the muxer

@@ -15,10 +15,14 @@ void TConversion::SendToEncoder(TOutStream& out, const AVFrame* frame)
 {
     const bool video = out.Plan->Type == AVMEDIA_TYPE_VIDEO;
     const char* failure = video ? "Video encoding failed" : "Audio encoding failed";
+    const auto refuse = [&] {
+        out.EncoderFailed = true;
+        Refuse(failure);
+    };
     TPacketPtr packet(av_packet_alloc());
     if (out.Amr) {
         if (out.Amr->SendFrame(frame) < 0)
-            Refuse(failure);
+            refuse();
         while (out.Amr->ReceivePacket(packet.get()) == 0) {
             Write(out, packet.get(), out.EncoderTimeBase);
             av_packet_unref(packet.get());
@@ -27,13 +31,13 @@ void TConversion::SendToEncoder(TOutStream& out, const AVFrame* frame)
     }
     int result = avcodec_send_frame(out.Encoder, frame);
     if (result < 0 && result != AVERROR_EOF)
-        Refuse(failure);
+        refuse();
     for (;;) {
         result = avcodec_receive_packet(out.Encoder, packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return;
         if (result < 0)
-            Refuse(failure);
+            refuse();
         size_t size = 0;
         if (const uint8_t* stats = av_packet_get_side_data(packet.get(), AV_PKT_DATA_QUALITY_STATS, &size);
             stats && size >= 4)
@@ -135,7 +139,8 @@ void TConversion::Finish(bool failing)
             continue;
         if (out.Fifo)
             EncodeQueuedAudio(out, true);
-        if ((out.Encoder || out.Amr) && out.Plan->Type != AVMEDIA_TYPE_SUBTITLE)
+        // x264 waits forever on its own threads when flushed after a refusal.
+        if ((out.Encoder || out.Amr) && out.Plan->Type != AVMEDIA_TYPE_SUBTITLE && !out.EncoderFailed)
             SendToEncoder(out, nullptr);
     }
     if (WantsJoinChapters() && !SetJoinChapters(m_Output.Context, JoinChapters(true)))

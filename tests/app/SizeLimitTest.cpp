@@ -92,3 +92,42 @@ TEST(SizeLimit, AShortJoinInALargeLimitStaysWithinWhatPlayersDecode)
     EXPECT_EQ(plan.Width, 1280);
     EXPECT_LT(PlannedBytes(request, plan), 0.95 * request.LimitBytes);
 }
+
+// A pass that missed: the next rate scales the video's share by the miss, and stays put where it cannot help.
+TEST(SizeLimit, AMissedPassIsCorrectedByItsVideosShare)
+{
+    constexpr int64_t kLimit = 8000000, kOther = 1000000;
+    constexpr int kRate = 4000000, kMax = 50000000;
+    struct TCase {
+        int64_t Written;
+        int Expected; // 0: no correction
+    };
+    const TCase cases[] = {
+        {7800000, 0},                                         // within 95..100 %
+        {9960000, static_cast<int>(kRate * 6800000.0 / 8960000)}, // over: the video shrinks by its own miss
+        {7000000, static_cast<int>(kRate * 6800000.0 / 6000000)}, // under: it grows
+        {6000000, 0},                                         // far under: the picture needed no more
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Written);
+        EXPECT_NEAR(CorrectedVideoBitRate(kLimit, c.Written, kRate, kOther, kMax), c.Expected, 1);
+    }
+    // At the players' ceiling an undersized file cannot grow.
+    EXPECT_EQ(CorrectedVideoBitRate(kLimit, 7000000, kMax, kOther, kMax), 0);
+    // A plan whose other streams took more than planned still gives a rate that shrinks the file.
+    const int shrunk = CorrectedVideoBitRate(kLimit, 9000000, kRate, 8500000, kMax);
+    EXPECT_GT(shrunk, 0);
+    EXPECT_LT(shrunk, kRate);
+}
+
+TEST(SizeLimit, TheBetterFitIsWithinTheRangeElseUnderTheLimitElseNearer)
+{
+    constexpr int64_t kLimit = 8000000;
+    EXPECT_TRUE(FitsBetter(kLimit, 7800000, 8100000));  // within beats over
+    EXPECT_TRUE(FitsBetter(kLimit, 7800000, 7000000));  // within beats under
+    EXPECT_TRUE(FitsBetter(kLimit, 7000000, 8100000));  // under beats over
+    EXPECT_TRUE(FitsBetter(kLimit, 7500000, 7000000));  // two under: the larger
+    EXPECT_TRUE(FitsBetter(kLimit, 8100000, 9000000));  // two over: the smaller
+    EXPECT_FALSE(FitsBetter(kLimit, 9000000, 8100000));
+    EXPECT_FALSE(FitsBetter(kLimit, 8100000, 7000000));
+}

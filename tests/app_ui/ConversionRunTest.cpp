@@ -294,5 +294,33 @@ TEST_F(ConversionRunTest, AWatermarkPictureGoneBeforeStartIsToldOnceAtTheEnd)
                                       "unchanged:\nThe picture \"" + folder.File("gone.png") + "\" does not exist.");
 }
 
+// A short join of heavy grain into 8 MB: x264's second pass misses its rate there, so the pass runs
+// again; the window stays up until the output fits, and only then is the run done.
+TEST_F(ConversionRunTest, ASizeLimitedJoinEndsWithinItsLimit)
+{
+    TTempDir folder;
+    TMediaRecipe grain;
+    grain.VideoCodec = "libx264", grain.Width = 1280, grain.Height = 720, grain.FrameRate = "30";
+    grain.Duration = 2;
+    grain.ExtraArguments = {"-vf", "noise=alls=60:allf=t", "-preset", "ultrafast", "-crf", "10"};
+    MakeMedia(grain, folder.File("grain.mp4"));
+    TIniFile(SettingsFile()).WriteInteger("settings", "FormatCode", 3300);
+    Add({folder.File("grain.mp4")});
+
+    Start();
+
+    const std::string output = Output() + "grain_(new).mp4";
+    ASSERT_EQ(Window->LastOutputFile(), output);
+    const double share = static_cast<double>(std::filesystem::file_size(output)) / 8e6;
+    EXPECT_GE(share, 0.95);
+    EXPECT_LE(share, 1.0);
+    EXPECT_EQ(Window->Queue().Row(0).Progress, "100%");
+    EXPECT_EQ(Shell.OpenedFolders.size(), 1u) << "the folder opens once, at the end";
+    EXPECT_TRUE(Messages.Shown.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(Output()))
+        EXPECT_EQ(entry.path(), output) << "nothing but the output is left beside it";
+    EXPECT_EQ(Window->Engine().TaskCount(), 0);
+}
+
 } // namespace
 } // namespace tarnwick::test

@@ -952,6 +952,13 @@ TEST_F(ConversionTest, TwoPassesAndBitstreamFilters)
     EXPECT_GT(std::filesystem::file_size(prefix + "-0.log"), 0u);
     ASSERT_TRUE(Convert({clip}, folder.File("pass2.mp4"), "vcodec=mpeg4\nb=300000\npass=2\npasslogfile=" + prefix, false)
                     .Finished);
+    // x264 refuses a second pass longer than its first in the middle of the run: the run fails with the
+    // reason instead of waiting for the refused encoder's last packets.
+    const std::string x264 = "vcodec=libx264\nb=300000\npasslogfile=" + folder.File("x264");
+    ASSERT_TRUE(Convert({clip}, folder.File("x264-pass1.mp4"), x264 + "\npass=1", false).Finished);
+    const TRunResult longer = Convert({clip, clip, clip}, folder.File("x264-pass2.mp4"), x264 + "\npass=2", true);
+    EXPECT_FALSE(longer.Finished);
+    EXPECT_EQ(longer.Error, "Video encoding failed");
 
     const TRunResult copied =
         Convert({clip}, folder.File("raw.h264"), "vcodec=copy\nan=1\nvbsf=h264_mp4toannexb", false);
