@@ -23,7 +23,8 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kWidth = 475;
+constexpr int kGroupWidth = 284; // the longest entries ("stereo 2 channels") read in full
+constexpr int kWidth = 2 * kGroupWidth + 24;
 constexpr int kHeight = 462;
 constexpr int kButtonsTop = 414;
 
@@ -101,7 +102,7 @@ void TfrmSettings::CreateControls()
 
     grpbxVideo = new QGroupBox(QStringLiteral("Video Options"), this);
     grpbxVideo->setObjectName(QStringLiteral("grpbxVideo"));
-    grpbxVideo->setGeometry(10, 52, 226, 250);
+    grpbxVideo->setGeometry(10, 52, kGroupWidth, 250);
     cmbVideoSize = Choice("cmbVideoSize", true, grpbxVideo);
     cmbVideoEncoder = Choice("cmbVideoEncoder", false, grpbxVideo);
     cmbVideoBitRate = Choice("cmbVideoBitRate", true, grpbxVideo);
@@ -120,7 +121,7 @@ void TfrmSettings::CreateControls()
 
     grpbxAudio = new QGroupBox(QStringLiteral("Audio Options"), this);
     grpbxAudio->setObjectName(QStringLiteral("grpbxAudio"));
-    grpbxAudio->setGeometry(240, 52, 226, 250);
+    grpbxAudio->setGeometry(14 + kGroupWidth, 52, kGroupWidth, 250);
     cmbSamplerate = Choice("cmbSamplerate", true, grpbxAudio);
     cmbAudioBitRate = Choice("cmbAudioBitRate", true, grpbxAudio);
     cmbAudioEncoder = Choice("cmbAudioEncoder", false, grpbxAudio);
@@ -138,7 +139,7 @@ void TfrmSettings::CreateControls()
     // What the video holds constant: its bit rate, a quality (CRF) or the file's size.
     grpbxRate = new QGroupBox(QStringLiteral("Rate Control"), this);
     grpbxRate->setObjectName(QStringLiteral("grpbxRate"));
-    grpbxRate->setGeometry(10, 306, 456, 94);
+    grpbxRate->setGeometry(10, 306, 2 * kGroupWidth + 4, 94);
     cmbRateControl = Choice("cmbRateControl", false, grpbxRate);
     cmbQuality = Choice("cmbQuality", false, grpbxRate);
     cmbSizeLimit = Choice("cmbSizeLimit", true, grpbxRate);
@@ -160,10 +161,10 @@ void TfrmSettings::CreateControls()
     btnDefault->setGeometry(10, kButtonsTop, 90, 30);
     btnOk = new QPushButton(QStringLiteral("&Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(280, kButtonsTop, 90, 30);
+    btnOk->setGeometry(kWidth - 195, kButtonsTop, 90, 30);
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(376, kButtonsTop, 90, 30);
+    btnCancel->setGeometry(kWidth - 99, kButtonsTop, 90, 30);
     for (QPushButton* button : {btnDefault, btnOk, btnCancel})
         button->setAutoDefault(false);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmSettings::btnDefaultClick);
@@ -175,7 +176,7 @@ void TfrmSettings::CreateControls()
         typed->installEventFilter(this);
 
     // Created last so that its list opens above the groups.
-    m_Picker = new TFormatPicker(TFormatPicker::TMode::Dialog, this, QRect(116, 14, 320, 24), m_SettingsFile);
+    m_Picker = new TFormatPicker(TFormatPicker::TMode::Dialog, this, QRect(116, 14, kWidth - 156, 24), m_SettingsFile);
     connect(m_Picker, &TFormatPicker::ProfileChosen, this, &TfrmSettings::edt1Change);
 }
 

@@ -38,12 +38,18 @@ shot_picker()
     settle
 }
 
-# The output settings dialog of the chosen profile, left with Cancel.
+# The output settings dialog, showing one of today's profiles with its rate control; left with Cancel.
 shot_settings()
 {
     local dialog
     click_at "$MAIN" 714 481                  # btnOptions
     dialog=$(wait_for_window '^Settings$' 15)
+    settle
+    click_at "$dialog" 200 26                 # the dialog's format field: typing filters the profiles
+    type_text "High 1080p"
+    key Down
+    key Down
+    key Return
     settle
     screenshot "$shots/settings.png" "$dialog" || x11_fail "no screenshot of the settings dialog"
     key Escape

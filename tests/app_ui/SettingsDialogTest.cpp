@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -124,6 +126,25 @@ TEST_F(SettingsDialogTest, DefaultThenCancelStoresNothing)
     Press("btnCancel");
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_EQ(ReadFile(SettingsFile()), "");
+}
+
+// The entry a field shows is read in full, for every profile.
+TEST_F(SettingsDialogTest, EveryProfilesChoicesFitTheirFields)
+{
+    for (const int code : AllProfileCodes()) {
+        emit Dialog->Picker().ProfileChosen(code, QStringLiteral("profile"));
+        for (const QComboBox* field : Dialog->findChildren<QComboBox*>(QRegularExpression(QStringLiteral("^cmb")))) {
+            if (!field->isEnabled())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(field);
+            const QRect room = field->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, field);
+            for (int i = 0; i < field->count(); ++i)
+                EXPECT_LE(field->fontMetrics().horizontalAdvance(field->itemText(i)), room.width())
+                    << code << " " << field->objectName().toStdString() << ": " << field->itemText(i).toStdString();
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, AnAudioProfileGreysTheVideoFields)
