@@ -10,6 +10,7 @@
 #include "engine/conversion/FFmpegFiles.h"
 #include "engine/conversion/StageThread.h"
 #include "engine/ffmpeg/PictureCorrection.h"
+#include "engine/sound/PeakLimiter.h"
 
 #include <atomic>
 #include <deque>
@@ -97,7 +98,16 @@ private:
         SwrContext* Resampler = nullptr;
         AVChannelLayout ResamplerLayout{};
         int ResamplerRate = 0, ResamplerFormat = -1;
-        AVAudioFifo* Fifo = nullptr;
+        AVAudioFifo* Fifo = nullptr;        // planar float, the encoder's rate and channels
+        SwrContext* SampleConverter = nullptr; // planar float to the encoder's sample format, when it differs
+        int FadeInLeft = 0;                 // samples of the segment's start still to fade in
+        int SoundSegment = 0;               // the input whose sound arrives now
+        // The true-peak limiter between the queue and the encoder: its output waits in Limited; its first
+        // LimiterSkip samples are its own delay.
+        std::unique_ptr<TPeakLimiter> Limiter;
+        AVAudioFifo* Limited = nullptr;
+        int LimiterSkip = 0;
+        bool LimiterFlushed = false;
         int64_t EncodedSamples = 0;
         // The encoding stage (the sound stage encodes its own)
         AVCodecContext* Encoder = nullptr; // opened at set-up; the plan owns it
@@ -197,10 +207,18 @@ private:
 
     // Sound (each sound stream's stage)
     void AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime);
+    void OpenSoundQueue(TOutStream& out, const AVChannelLayout& layout, AVSampleFormat format, int rate);
     void ConfigureResampler(TOutStream& out, const AVFrame* frame);
     void QueueSilence(TOutStream& out, int64_t samples);
     void FitAudio(TOutStream& out, int64_t untilMicroseconds);
+    void EndSoundSegment(TOutStream& out, int64_t untilMicroseconds);
+    void RewriteQueue(TOutStream& out, int keep, int fadeOut);
+    void FadeIn(TOutStream& out, const std::vector<void*>& planes, int count);
+    void PassThroughLimiter(TOutStream& out, int count, bool draining);
+    float SegmentGain(const TOutStream& out) const;
     void EncodeQueuedAudio(TOutStream& out, bool draining);
+    static int SoundRate(const TOutStream& out);
+    static int SoundChannels(const TOutStream& out);
 
     // Encoding and writing
     void SendToEncoder(TOutStream& out, const AVFrame* frame);

@@ -49,8 +49,7 @@ void TConversion::EndSegment()
             });
         else if (out.Plan->Type == AVMEDIA_TYPE_AUDIO)
             out.Maker->Post([this, &out, end] {
-                FitAudio(out, end);
-                out.SegmentStarted = false;
+                EndSoundSegment(out, end);
                 PublishReached(out);
             });
     }

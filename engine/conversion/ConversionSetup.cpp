@@ -56,9 +56,12 @@ TConversion::~TConversion()
             avcodec_close(out.Encoder);
         avfilter_graph_free(&out.Graph);
         swr_free(&out.Resampler);
+        swr_free(&out.SampleConverter);
         av_channel_layout_uninit(&out.ResamplerLayout);
         if (out.Fifo)
             av_audio_fifo_free(out.Fifo);
+        if (out.Limited)
+            av_audio_fifo_free(out.Limited);
         for (AVBSFContext*& filter : out.Filters)
             av_bsf_free(&filter);
         if (out.PassLog)
@@ -335,16 +338,14 @@ void TConversion::OpenEncoders()
         avcodec_parameters_from_context(out.Stream->codecpar, encoder);
         out.Stream->time_base = encoder->time_base;
         out.EncoderTimeBase = encoder->time_base;
-        if (plan.Type == AVMEDIA_TYPE_AUDIO) {
-            out.Fifo = av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 4096);
-            if (out.Fifo == nullptr)
-                Refuse("av_fifo_alloc fail");
-        }
+        if (plan.Type == AVMEDIA_TYPE_AUDIO)
+            OpenSoundQueue(out, encoder->ch_layout, encoder->sample_fmt, encoder->sample_rate);
         out.Stream->avg_frame_rate = plan.FrameRate;
     }
     for (TOutStream& out : m_OutStreams) {
         if (out.Amr) {
-            out.Fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_S16, 1, 4096);
+            const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+            OpenSoundQueue(out, mono, AV_SAMPLE_FMT_S16, TAmrNbEncoder::kSampleRate);
             out.Stream->time_base = out.EncoderTimeBase;
         }
         AVCodecParameters* previous = out.Stream->codecpar;

@@ -5,13 +5,57 @@
 #include "engine/ffmpeg/FFmpegLogger.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
+#include <vector>
 
 namespace tarnwick {
 
 namespace {
 
 constexpr int64_t kJoinAudioLag = 2; // seconds of sound held back so a segment's end can still be cut
+constexpr AVSampleFormat kWorkFormat = AV_SAMPLE_FMT_FLTP; // what the sound is queued in
+constexpr double kJoinFade = 0.005; // seconds faded out and in at a join, so that the wave does not jump
+// dB below the ceiling the limiter aims at: lossy encoders raise sudden peaks by up to a decibel or so.
+constexpr double kLossyPeakRoom = 1.5, kLosslessPeakRoom = 0.1;
+
+void ApplySegmentGain(const std::vector<void*>& planes, int count, float gain)
+{
+    if (gain == 1.0f)
+        return;
+    for (void* plane : planes)
+        for (int i = 0; i < count; ++i)
+            static_cast<float*>(plane)[i] *= gain;
+}
+
+// A half-cosine rise over length samples, from sample first on: no step where it starts or ends.
+float FadeGain(int64_t at, int64_t length)
+{
+    return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(at) / static_cast<double>(length)));
+}
+
+// Planar float buffers of the queue's kind, freed with the object.
+class TSoundBuffer {
+public:
+    TSoundBuffer(int channels, int samples)
+    {
+        av_samples_alloc_array_and_samples(&m_Planes, nullptr, channels, std::max(samples, 1), kWorkFormat, 0);
+    }
+    ~TSoundBuffer()
+    {
+        if (m_Planes)
+            av_freep(&m_Planes[0]);
+        av_freep(&m_Planes);
+    }
+    TSoundBuffer(const TSoundBuffer&) = delete;
+    TSoundBuffer& operator=(const TSoundBuffer&) = delete;
+    uint8_t** Planes() const { return m_Planes; }
+    float* Plane(int channel) const { return reinterpret_cast<float*>(m_Planes[channel]); }
+
+private:
+    uint8_t** m_Planes = nullptr;
+};
 
 // Scales decoded samples in place: 256 leaves them unchanged.
 void ApplyVolume(AVFrame* frame, int volume)
@@ -56,6 +100,40 @@ void ApplyVolume(AVFrame* frame, int volume)
 
 } // namespace
 
+int TConversion::SoundRate(const TOutStream& out)
+{
+    return out.Amr ? TAmrNbEncoder::kSampleRate : out.Encoder->sample_rate;
+}
+
+int TConversion::SoundChannels(const TOutStream& out) { return out.Amr ? 1 : out.Encoder->ch_layout.nb_channels; }
+
+// Sound is queued as planar float and takes the encoder's sample format on its way out.
+void TConversion::OpenSoundQueue(TOutStream& out, const AVChannelLayout& layout, AVSampleFormat format, int rate)
+{
+    out.Fifo = av_audio_fifo_alloc(kWorkFormat, layout.nb_channels, 4096);
+    if (out.Fifo == nullptr)
+        Refuse("av_fifo_alloc fail");
+    if (out.Plan->TruePeakCeiling < 0) {
+        const AVCodecDescriptor* codec = out.Encoder ? avcodec_descriptor_get(out.Encoder->codec_id) : nullptr;
+        const bool lossless = codec && (codec->props & AV_CODEC_PROP_LOSSLESS);
+        out.Limiter = std::make_unique<TPeakLimiter>(
+            rate, layout.nb_channels, out.Plan->TruePeakCeiling - (lossless ? kLosslessPeakRoom : kLossyPeakRoom));
+        out.LimiterSkip = out.Limiter->Latency();
+        out.Limited = av_audio_fifo_alloc(kWorkFormat, layout.nb_channels, 4096);
+        if (out.Limited == nullptr)
+            Refuse("av_fifo_alloc fail");
+    }
+    if (format == kWorkFormat)
+        return;
+    AVChannelLayout channels{};
+    av_channel_layout_copy(&channels, &layout);
+    const int made = swr_alloc_set_opts2(&out.SampleConverter, &channels, format, rate, &channels, kWorkFormat, rate, 0,
+                                         nullptr);
+    av_channel_layout_uninit(&channels);
+    if (made < 0 || swr_init(out.SampleConverter) < 0)
+        Refuse(FormatText("Can not convert sound to the encoder's sample format %s", av_get_sample_fmt_name(format)));
+}
+
 void TConversion::ConfigureResampler(TOutStream& out, const AVFrame* frame)
 {
     if (out.Resampler && out.ResamplerRate == frame->sample_rate && out.ResamplerFormat == frame->format &&
@@ -67,8 +145,8 @@ void TConversion::ConfigureResampler(TOutStream& out, const AVFrame* frame)
         outLayout = AV_CHANNEL_LAYOUT_MONO;
     else
         av_channel_layout_copy(&outLayout, &out.Encoder->ch_layout);
-    const AVSampleFormat outFormat = out.Amr ? AV_SAMPLE_FMT_S16 : out.Encoder->sample_fmt;
-    const int outRate = out.Amr ? TAmrNbEncoder::kSampleRate : out.Encoder->sample_rate;
+    const AVSampleFormat outFormat = kWorkFormat;
+    const int outRate = SoundRate(out);
     AVChannelLayout inLayout{};
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0)
         av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
@@ -93,20 +171,16 @@ void TConversion::QueueSilence(TOutStream& out, int64_t samples)
 {
     if (samples <= 0)
         return;
-    const int channels = out.Amr ? 1 : out.Encoder->ch_layout.nb_channels;
-    const AVSampleFormat format = out.Amr ? AV_SAMPLE_FMT_S16 : out.Encoder->sample_fmt;
-    uint8_t** buffer = nullptr;
+    const int channels = SoundChannels(out);
     const int chunk = static_cast<int>(std::min<int64_t>(samples, 65536));
-    av_samples_alloc_array_and_samples(&buffer, nullptr, channels, chunk, format, 0);
-    av_samples_set_silence(buffer, 0, chunk, channels, format);
+    const TSoundBuffer silence(channels, chunk);
+    av_samples_set_silence(silence.Planes(), 0, chunk, channels, kWorkFormat);
     for (int64_t left = samples; left > 0;) {
         const int n = static_cast<int>(std::min<int64_t>(left, chunk));
-        av_audio_fifo_write(out.Fifo, reinterpret_cast<void**>(buffer), n);
+        av_audio_fifo_write(out.Fifo, reinterpret_cast<void**>(silence.Planes()), n);
         left -= n;
         out.NextPts += n;
     }
-    av_freep(&buffer[0]);
-    av_freep(&buffer);
 }
 
 void TConversion::AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime)
@@ -116,18 +190,14 @@ void TConversion::AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime)
     ConfigureResampler(out, frame);
     if (out.Plan->Volume != 256 && av_frame_make_writable(frame) == 0) // the decoder may still use the samples
         ApplyVolume(frame, out.Plan->Volume);
-    const int outRate = out.Amr ? TAmrNbEncoder::kSampleRate : out.Encoder->sample_rate;
-    const int channels = out.Amr ? 1 : out.Encoder->ch_layout.nb_channels;
-    const AVSampleFormat format = out.Amr ? AV_SAMPLE_FMT_S16 : out.Encoder->sample_fmt;
+    const int outRate = SoundRate(out);
+    const int channels = SoundChannels(out);
 
     const int capacity = swr_get_out_samples(out.Resampler, frame->nb_samples) + 32;
-    uint8_t** buffer = nullptr;
-    av_samples_alloc_array_and_samples(&buffer, nullptr, channels, capacity, format, 0);
-    const int converted = swr_convert(out.Resampler, buffer, capacity,
+    const TSoundBuffer buffer(channels, capacity);
+    const int converted = swr_convert(out.Resampler, buffer.Planes(), capacity,
                                       const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
     if (converted < 0) {
-        av_freep(&buffer[0]);
-        av_freep(&buffer);
         if (m_Options.ExitOnError)
             Refuse("av_audio_convert() failed");
         FFLogger().Log(&m_Task, llError, "av_audio_convert() failed");
@@ -173,16 +243,14 @@ void TConversion::AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime)
     if (limit != INT64_MAX && out.NextPts + count > limit)
         count = static_cast<int>(std::max<int64_t>(0, limit - out.NextPts));
     if (count > 0) {
-        void* planes[AV_NUM_DATA_POINTERS] = {};
-        const int bytesPerSample = av_get_bytes_per_sample(format);
-        const bool planar = av_sample_fmt_is_planar(format);
-        for (int p = 0; p < (planar ? channels : 1); ++p)
-            planes[p] = buffer[p] + static_cast<ptrdiff_t>(offset) * bytesPerSample * (planar ? 1 : channels);
-        av_audio_fifo_write(out.Fifo, planes, count);
+        std::vector<void*> planes(static_cast<size_t>(channels));
+        for (int c = 0; c < channels; ++c)
+            planes[static_cast<size_t>(c)] = buffer.Plane(c) + offset;
+        ApplySegmentGain(planes, count, SegmentGain(out));
+        FadeIn(out, planes, count);
+        av_audio_fifo_write(out.Fifo, planes.data(), count);
         out.NextPts += count;
     }
-    av_freep(&buffer[0]);
-    av_freep(&buffer);
     EncodeQueuedAudio(out, false);
 }
 
@@ -191,8 +259,7 @@ void TConversion::FitAudio(TOutStream& out, int64_t untilMicroseconds)
 {
     if (!out.Fifo)
         return;
-    const int outRate = out.Amr ? TAmrNbEncoder::kSampleRate : out.Encoder->sample_rate;
-    const int64_t until = av_rescale(untilMicroseconds, outRate, AV_TIME_BASE);
+    const int64_t until = av_rescale(untilMicroseconds, SoundRate(out), AV_TIME_BASE);
     if (out.NextPts < until) {
         QueueSilence(out, until - out.NextPts);
         return;
@@ -200,17 +267,56 @@ void TConversion::FitAudio(TOutStream& out, int64_t untilMicroseconds)
     const int64_t excess = std::min<int64_t>(out.NextPts - until, av_audio_fifo_size(out.Fifo));
     if (excess <= 0)
         return;
-    const int keep = av_audio_fifo_size(out.Fifo) - static_cast<int>(excess);
-    const int channels = out.Amr ? 1 : out.Encoder->ch_layout.nb_channels;
-    const AVSampleFormat format = out.Amr ? AV_SAMPLE_FMT_S16 : out.Encoder->sample_fmt;
-    uint8_t** buffer = nullptr;
-    av_samples_alloc_array_and_samples(&buffer, nullptr, channels, std::max(keep, 1), format, 0);
-    av_audio_fifo_read(out.Fifo, reinterpret_cast<void**>(buffer), keep);
-    av_audio_fifo_reset(out.Fifo);
-    av_audio_fifo_write(out.Fifo, reinterpret_cast<void**>(buffer), keep);
-    av_freep(&buffer[0]);
-    av_freep(&buffer);
+    RewriteQueue(out, av_audio_fifo_size(out.Fifo) - static_cast<int>(excess), 0);
     out.NextPts -= excess;
+}
+
+// The segment's sound ends at the time: padded or cut there, then its last milliseconds fade out and the
+// next segment's first ones will fade in, so that the wave meets itself at the join without a step.
+void TConversion::EndSoundSegment(TOutStream& out, int64_t untilMicroseconds)
+{
+    if (!out.Fifo)
+        return;
+    FitAudio(out, untilMicroseconds);
+    const int fade = static_cast<int>(std::lround(kJoinFade * SoundRate(out)));
+    RewriteQueue(out, av_audio_fifo_size(out.Fifo), std::min(fade, av_audio_fifo_size(out.Fifo)));
+    out.FadeInLeft = fade;
+    out.SegmentStarted = false;
+    ++out.SoundSegment;
+}
+
+float TConversion::SegmentGain(const TOutStream& out) const
+{
+    if (out.SoundSegment >= static_cast<int>(m_Inputs.size()))
+        return 1.0f;
+    const double decibels = m_Inputs[static_cast<size_t>(out.SoundSegment)]->Edits.SoundGain;
+    return decibels == 0 ? 1.0f : static_cast<float>(std::pow(10.0, decibels / 20));
+}
+
+// Keeps the first keep samples of the queue, the last fadeOut of them faded out.
+void TConversion::RewriteQueue(TOutStream& out, int keep, int fadeOut)
+{
+    const int channels = SoundChannels(out);
+    const TSoundBuffer buffer(channels, keep);
+    av_audio_fifo_read(out.Fifo, reinterpret_cast<void**>(buffer.Planes()), keep);
+    av_audio_fifo_reset(out.Fifo);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < fadeOut; ++i)
+            buffer.Plane(c)[keep - 1 - i] *= FadeGain(i, fadeOut);
+    av_audio_fifo_write(out.Fifo, reinterpret_cast<void**>(buffer.Planes()), keep);
+}
+
+// The first samples of a segment after a join rise from silence.
+void TConversion::FadeIn(TOutStream& out, const std::vector<void*>& planes, int count)
+{
+    if (out.FadeInLeft <= 0)
+        return;
+    const int length = static_cast<int>(std::lround(kJoinFade * SoundRate(out)));
+    const int n = std::min(count, out.FadeInLeft);
+    for (void* plane : planes)
+        for (int i = 0; i < n; ++i)
+            static_cast<float*>(plane)[i] *= FadeGain(length - out.FadeInLeft + i, length);
+    out.FadeInLeft -= n;
 }
 
 void TConversion::EncodeQueuedAudio(TOutStream& out, bool draining)
@@ -218,21 +324,29 @@ void TConversion::EncodeQueuedAudio(TOutStream& out, bool draining)
     const int frameSize = out.Amr                                     ? TAmrNbEncoder::kFrameSamples
                           : out.Encoder->frame_size > 0               ? out.Encoder->frame_size
                                                                       : 1024;
-    const int outRate = out.Amr ? TAmrNbEncoder::kSampleRate : out.Encoder->sample_rate;
+    const int outRate = SoundRate(out);
     // In join mode some sound stays queued so that a segment's end can still be cut.
     const int held = m_Join && !draining ? static_cast<int>(kJoinAudioLag * outRate) : 0;
-    const int channels = out.Amr ? 1 : out.Encoder->ch_layout.nb_channels;
+    const int channels = SoundChannels(out);
     const AVSampleFormat format = out.Amr ? AV_SAMPLE_FMT_S16 : out.Encoder->sample_fmt;
     const bool variable = !out.Amr && (out.Encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
-    while (av_audio_fifo_size(out.Fifo) >= frameSize + held ||
-           (draining && av_audio_fifo_size(out.Fifo) > 0)) {
-        int samples = std::min(frameSize, av_audio_fifo_size(out.Fifo));
+    const bool smallLast = !out.Amr && (out.Encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
+    AVAudioFifo* source = out.Fifo;
+    int waiting = held;
+    if (out.Limiter) {
+        // What may leave the queue passes the limiter first.
+        PassThroughLimiter(out, draining ? av_audio_fifo_size(out.Fifo) : std::max(0, av_audio_fifo_size(out.Fifo) - held),
+                           draining);
+        source = out.Limited;
+        waiting = 0;
+    }
+    const TSoundBuffer work(channels, frameSize);
+    while (av_audio_fifo_size(source) >= frameSize + waiting || (draining && av_audio_fifo_size(source) > 0)) {
+        const int samples = std::min(frameSize, av_audio_fifo_size(source));
+        const int allocated = samples < frameSize && !variable && !smallLast ? frameSize : samples;
+        av_samples_set_silence(work.Planes(), 0, allocated, channels, kWorkFormat);
+        av_audio_fifo_read(source, reinterpret_cast<void**>(work.Planes()), samples);
         TFramePtr frame = NewFrame();
-        const int allocated = samples < frameSize && !variable &&
-                                      !(out.Amr == nullptr &&
-                                        (out.Encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME))
-                                  ? frameSize
-                                  : samples;
         frame->nb_samples = allocated;
         frame->format = format;
         frame->sample_rate = outRate;
@@ -240,12 +354,51 @@ void TConversion::EncodeQueuedAudio(TOutStream& out, bool draining)
             frame->ch_layout = AV_CHANNEL_LAYOUT_MONO;
         else
             av_channel_layout_copy(&frame->ch_layout, &out.Encoder->ch_layout);
-        av_frame_get_buffer(frame.get(), 0);
-        av_samples_set_silence(frame->extended_data, 0, allocated, channels, format);
-        av_audio_fifo_read(out.Fifo, reinterpret_cast<void**>(frame->extended_data), samples);
+        if (out.SampleConverter) {
+            av_frame_get_buffer(frame.get(), 0);
+            if (swr_convert(out.SampleConverter, frame->extended_data, allocated,
+                            const_cast<const uint8_t**>(work.Planes()), allocated) != allocated)
+                Refuse("av_audio_convert() failed");
+        } else {
+            av_frame_get_buffer(frame.get(), 0);
+            av_samples_copy(frame->extended_data, work.Planes(), 0, 0, allocated, channels, kWorkFormat);
+        }
         frame->pts = out.EncodedSamples;
         out.EncodedSamples += allocated;
         SendToEncoder(out, frame.get());
+    }
+}
+
+// Moves count samples of the queue through the limiter; draining, its delay is flushed with silence.
+void TConversion::PassThroughLimiter(TOutStream& out, int count, bool draining)
+{
+    const int channels = SoundChannels(out);
+    const auto pass = [&](const TSoundBuffer& buffer, int n) {
+        std::vector<float*> planes(static_cast<size_t>(channels));
+        for (int c = 0; c < channels; ++c)
+            planes[static_cast<size_t>(c)] = buffer.Plane(c);
+        out.Limiter->Process(planes.data(), n);
+        // Its first samples come from its delay, not from the sound.
+        const int skip = std::min(out.LimiterSkip, n);
+        out.LimiterSkip -= skip;
+        std::vector<void*> kept(static_cast<size_t>(channels));
+        for (int c = 0; c < channels; ++c)
+            kept[static_cast<size_t>(c)] = planes[static_cast<size_t>(c)] + skip;
+        av_audio_fifo_write(out.Limited, kept.data(), n - skip);
+    };
+    for (int left = count; left > 0;) {
+        const int n = std::min(left, 4096);
+        const TSoundBuffer buffer(channels, n);
+        av_audio_fifo_read(out.Fifo, reinterpret_cast<void**>(buffer.Planes()), n);
+        pass(buffer, n);
+        left -= n;
+    }
+    if (draining && !out.LimiterFlushed) {
+        const int n = out.Limiter->Latency();
+        const TSoundBuffer silence(channels, n);
+        av_samples_set_silence(silence.Planes(), 0, n, channels, kWorkFormat);
+        pass(silence, n);
+        out.LimiterFlushed = true;
     }
 }
 

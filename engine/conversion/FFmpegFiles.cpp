@@ -679,6 +679,7 @@ void TCustomFFmpeg::NewStream(TOutputFile& output, AVMediaType type)
     plan->VideoFilters = s.VideoFilters;
     plan->VideoSync = s.VideoSyncMethod;
     plan->Volume = s.AudioVolume;
+    plan->TruePeakCeiling = s.TruePeakCeiling;
     plan->AudioSync = s.AudioSyncMethod;
     plan->AudioDriftThreshold = s.AudioDriftThreshold;
     plan->SampleRate = s.AudioSampleRate;

@@ -56,6 +56,7 @@ struct TOutputStreamPlan {
     int SampleRate = 0;
     AVChannelLayout ChannelLayout{};
     int Volume = 256;
+    double TruePeakCeiling = 0; // dBTP; 0: no limiter
     int AudioSync = 0;
     double AudioDriftThreshold = 0.1;
 

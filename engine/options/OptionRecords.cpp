@@ -67,6 +67,7 @@ void ApplyRecordFields(TTaskOptions& task, const TOutputOptions& o)
     ApplyIf(task, o.MuxPreload > 0, "muxpreload", FormatText("%g", static_cast<double>(o.MuxPreload)));
     ApplyIf(task, o.DisableAudio, "an", "1");
     ApplyIf(task, o.AudioVolume >= 0, "vol", std::to_string(o.AudioVolume));
+    ApplyIf(task, o.TruePeakCeiling < 0, "truepeak", FormatText("%g", o.TruePeakCeiling));
     ApplyIf(task, o.AudioChannels > 0, "ac", std::to_string(o.AudioChannels));
     ApplyIf(task, o.AudioSampleRate > 0, "ar", std::to_string(o.AudioSampleRate));
     ApplyIf(task, o.AudioBitrate > 0, "ab", std::to_string(o.AudioBitrate));

@@ -19,6 +19,7 @@ struct TInputEdits {
     int64_t Length = 0; // microseconds used from the start position; 0 = to the end
     int CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0; // source pixels
     TFitMode Fit = TFitMode::Stretch;
+    double SoundGain = 0; // dB the file's sound is raised or lowered by in a join, as its loudness asks
 };
 
 // The options of one input file.
@@ -44,6 +45,7 @@ struct TOutputOptions {
     std::string AudioPreset;
     bool DisableAudio = false;
     int AudioVolume = -1;
+    double TruePeakCeiling = 0; // dBTP the sound is held at or below (a limiter); 0: none
     int AudioChannels = -1;
     int AudioSampleRate = -1;
     int AudioBitrate = -1;

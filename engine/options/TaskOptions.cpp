@@ -566,6 +566,7 @@ void TTaskOptions::RegisterHandlers()
     };
     h["an"] = [&s](const std::string&, const std::string& v) { s.AudioDisable = IsTrue(v); };
     h["vol"] = [&s](const std::string&, const std::string& v) { s.AudioVolume = StrToInt(v); };
+    h["truepeak"] = [&s](const std::string&, const std::string& v) { s.TruePeakCeiling = std::min(0.0, StrToFloat(v)); };
     h["sample_fmt"] = [this, &s](const std::string&, const std::string& v) {
         if (v == "list") {
             for (int f = 0; f < AV_SAMPLE_FMT_NB; ++f)

@@ -96,6 +96,7 @@ struct TOptionState {
     int AudioChannels = 2;
     bool AudioDisable = false;
     int AudioVolume = 256;
+    double TruePeakCeiling = 0; // dBTP the sound is held at or below; 0: no limiter
     AVSampleFormat AudioSampleFormat = AV_SAMPLE_FMT_NONE;
     bool SubtitleDisable = false;
     int VideoChannel = 0;

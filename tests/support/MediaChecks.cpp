@@ -2,9 +2,11 @@
 
 #include "tests/support/MediaGenerator.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -143,6 +145,26 @@ void MakeFramedClip(const std::string& path, int width, int height, int border, 
                     "-c:a", "aac", "-shortest", path},
                    &output) != 0)
         throw std::runtime_error("ffmpeg could not make " + path + ": " + output);
+}
+
+TLoudnessReading CheckedLoudness(const std::string& path, double start, double length)
+{
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-hide_banner", "-ss", std::to_string(start)};
+    if (length > 0)
+        command.insert(command.end(), {"-t", std::to_string(length)});
+    command.insert(command.end(), {"-i", path, "-map", "0:a:0", "-af", "ebur128=peak=true", "-f", "null", "-"});
+    std::string log;
+    RunProgram(command, &log);
+    const auto field = [&log](const std::string& pattern) -> double {
+        std::smatch found;
+        if (!std::regex_search(log, found, std::regex(pattern)))
+            return NAN;
+        return found[1].str() == "-inf" ? -INFINITY : std::atof(found[1].str().c_str());
+    };
+    // The summary at the end, not the running lines.
+    const size_t summary = log.rfind("Summary:");
+    log = summary == std::string::npos ? std::string() : log.substr(summary);
+    return {field(R"(I:\s*(-?[0-9.]+|-inf) LUFS)"), field(R"(Peak:\s*(-?[0-9.]+|-inf) dBFS)")};
 }
 
 } // namespace tarnwick::test

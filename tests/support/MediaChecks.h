@@ -28,6 +28,12 @@ std::vector<double> BeepTimes(const std::string& path);
 std::vector<double> BeepPresentationTimes(const std::string& path);
 // The picture shown at that time, as rgb24 bytes.
 std::vector<uint8_t> PictureAt(const std::string& path, double seconds);
+// The ebur128 filter's reading of the first sound stream from start for length seconds (0: to the end):
+// integrated loudness in LUFS and true peak in dBTP; NAN where the filter gives none.
+struct TLoudnessReading {
+    double Integrated = 0, TruePeak = 0;
+};
+TLoudnessReading CheckedLoudness(const std::string& path, double start = 0, double length = 0);
 // A clip of one colour with a border of another (ffmpeg colour names), with a tone.
 void MakeFramedClip(const std::string& path, int width, int height, int border, const std::string& outside,
                     const std::string& inside, double seconds);

@@ -15,9 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -380,6 +382,86 @@ TEST_F(ConversionTest, LateSoundGetsSilenceWithAsync)
     ASSERT_EQ(beeps.size(), 1u);
     EXPECT_NEAR(beeps[0], flashes[0], 0.04);
     EXPECT_NEAR(beeps[0], 0.4, 0.04);
+}
+
+// The first sound stream of a file as mono 16-bit samples at 48 kHz.
+std::vector<int16_t> SoundSamples(const std::string& path)
+{
+    std::string raw;
+    RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", "48000", "-f",
+                "s16le", "-"},
+               &raw);
+    std::vector<int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
+// Two tones that end and start at full amplitude, on opposite sides: joined as they are, the wave would jump
+// from top to bottom at the join.
+TEST_F(ConversionTest, TheSoundMeetsItselfAtAJoinWithoutAStep)
+{
+    const std::string first = folder.File("ends high.mkv"), second = folder.File("starts low.mkv");
+    for (const auto& [path, tone] : {std::pair{first, "0.9*cos(2*PI*500*(t-1+1/48000))"},
+                                     std::pair{second, "-0.9*cos(2*PI*500*t)"}}) {
+        std::string made;
+        ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "color=c=black:s=160x120:r=25:d=1", "-f", "lavfi", "-i",
+                              std::string("aevalsrc='") + tone + "':s=48000:d=1", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
+                              path},
+                             &made),
+                  0)
+            << made;
+    }
+    const std::string output = folder.File("joined.mkv");
+    ASSERT_TRUE(Convert({first, second}, output, "vcodec=mpeg4\nacodec=pcm_s16le\nar=48000", true).Finished);
+    const std::vector<int16_t> samples = SoundSamples(output);
+    ASSERT_NEAR(static_cast<double>(samples.size()), 96000, 48);
+    // The tones' own largest step, and a little for rounding.
+    const double largest = 0.9 * 32767 * 2 * std::sin(std::numbers::pi * 500 / 48000) + 2;
+    for (size_t i = 1; i < samples.size(); ++i)
+        ASSERT_LE(std::abs(samples[i] - samples[i - 1]), largest) << "at sample " << i;
+    // Away from the join the tones are as they were.
+    EXPECT_NEAR(std::abs(samples[48000 - 480]), 0.9 * 32767, 200);
+    EXPECT_NEAR(std::abs(samples[48000 + 480]), 0.9 * 32767, 200);
+}
+
+// Each file of a join takes its own gain, and a limiter keeps the join's true peak under its ceiling: the
+// quiet file's burst would go far over it once raised.
+TEST_F(ConversionTest, EachSegmentTakesItsGainAndTheTruePeakStaysUnderTheCeiling)
+{
+    const std::vector<std::pair<std::string, std::string>> sounds = {
+        {"quiet with a burst.mkv", "0.03*sin(2*PI*440*t)+if(between(t,2.5,2.52),0.5*sin(2*PI*1000*t),0)"},
+        {"loud.mkv", "0.7*sin(2*PI*440*t)"},
+        {"middling.mkv", "0.1*sin(2*PI*440*t)"},
+    };
+    std::vector<TInputOptions> inputs;
+    for (const auto& [name, tone] : sounds) {
+        std::string made;
+        ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "color=c=black:s=160x120:r=25:d=3", "-f", "lavfi", "-i",
+                              "aevalsrc='" + tone + "':s=48000:d=3", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
+                              folder.File(name)},
+                             &made),
+                  0)
+            << made;
+        TInputOptions input = InputNamed(folder.File(name));
+        // The gain that brings each file's steady part to -16 LUFS.
+        input.Edits.SoundGain = -16 - CheckedLoudness(folder.File(name), 0.2, 2).Integrated;
+        inputs.push_back(input);
+    }
+    TOutputOptions options;
+    options.Join = true;
+    options.AudioCodec = "aac";
+    options.TruePeakCeiling = -1;
+    const std::string output = folder.File("even.mp4");
+    const TRunResult result = Convert(inputs, output, options);
+    ASSERT_TRUE(result.Finished) << result.Error;
+    for (int segment = 0; segment < 3; ++segment) {
+        SCOPED_TRACE(segment);
+        EXPECT_NEAR(CheckedLoudness(output, segment * 3 + 0.2, 2).Integrated, -16, 1.0);
+    }
+    EXPECT_LE(CheckedLoudness(output).TruePeak, -1.0);
+    EXPECT_NEAR(FormatDuration(output), 9, 0.1);
 }
 
 // Files of the folder whose names start with a dot: part files left behind.
@@ -952,11 +1034,11 @@ TEST_F(ConversionTest, TwoPassesAndBitstreamFilters)
     EXPECT_GT(std::filesystem::file_size(prefix + "-0.log"), 0u);
     ASSERT_TRUE(Convert({clip}, folder.File("pass2.mp4"), "vcodec=mpeg4\nb=300000\npass=2\npasslogfile=" + prefix, false)
                     .Finished);
-    // x264 refuses a second pass longer than its first in the middle of the run: the run fails with the
-    // reason instead of waiting for the refused encoder's last packets.
-    const std::string x264 = "vcodec=libx264\nb=300000\npasslogfile=" + folder.File("x264");
-    ASSERT_TRUE(Convert({clip}, folder.File("x264-pass1.mp4"), x264 + "\npass=1", false).Finished);
-    const TRunResult longer = Convert({clip, clip, clip}, folder.File("x264-pass2.mp4"), x264 + "\npass=2", true);
+    // An encoder refuses a second pass longer than its first in the middle of the run: the run fails with the
+    // reason, and the refused encoder is not asked for its last packets (x264 would wait for ever; it is not
+    // used here because it may also crash on such statistics).
+    const TRunResult longer = Convert({clip, clip, clip}, folder.File("pass2-longer.mp4"),
+                                      "vcodec=mpeg4\nb=300000\npass=2\npasslogfile=" + prefix, true);
     EXPECT_FALSE(longer.Finished);
     EXPECT_EQ(longer.Error, "Video encoding failed");
 

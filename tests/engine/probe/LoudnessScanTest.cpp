@@ -2,6 +2,7 @@
 #include "engine/probe/LoudnessScan.h"
 
 #include "engine/ffmpeg/FFmpegLoader.h"
+#include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 
@@ -9,28 +10,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-// What the ebur128 filter reads as the integrated loudness of the file's sound, from its start for length seconds.
-double CheckerLoudness(const std::string& path, double start = 0, double length = 0)
-{
-    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-hide_banner", "-ss", std::to_string(start)};
-    if (length > 0)
-        command.insert(command.end(), {"-t", std::to_string(length)});
-    command.insert(command.end(), {"-i", path, "-vn", "-af", "ebur128", "-f", "null", "-"});
-    std::string log;
-    RunProgram(command, &log);
-    std::smatch found;
-    const std::regex summary(R"(Integrated loudness:\s*I:\s*(-?[0-9.]+|-inf) LUFS)");
-    if (!std::regex_search(log, found, summary))
-        return NAN;
-    return std::atof(found[1].str().c_str());
-}
 
 // A tone of the given level over noise, so that the file sounds like something.
 void MakeSound(const std::string& path, double volumeDb, const std::string& codec, int channels, double seconds)
@@ -73,7 +57,7 @@ TEST_F(LoudnessScanTest, ReadsWhatTheEbur128FilterReads)
         MakeSound(path, c.VolumeDb, c.Codec, c.Channels, 6);
         const TLoudnessResult result = MeasureLoudness(path, 0, 0);
         ASSERT_TRUE(result.Measured) << result.Error;
-        EXPECT_NEAR(result.Integrated, CheckerLoudness(path), 0.15);
+        EXPECT_NEAR(result.Integrated, CheckedLoudness(path).Integrated, 0.15);
     }
 }
 
@@ -92,7 +76,7 @@ TEST_F(LoudnessScanTest, MeasuresOnlyThePartInUse)
         << log;
     const TLoudnessResult part = MeasureLoudness(both, 4500000, 3000000);
     ASSERT_TRUE(part.Measured) << part.Error;
-    EXPECT_NEAR(part.Integrated, CheckerLoudness(both, 4.5, 3), 0.2);
+    EXPECT_NEAR(part.Integrated, CheckedLoudness(both, 4.5, 3).Integrated, 0.2);
     EXPECT_LT(part.Integrated, MeasureLoudness(both, 0, 0).Integrated - 5);
 }
 
