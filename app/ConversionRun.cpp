@@ -41,7 +41,7 @@ TSourceFacts SourceFactsFromProbe(TAVProbe& probe)
 
 bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, const std::string& settingsFile,
                     const std::string& catalogFile, int code, std::vector<TlvFilesRecord>& records,
-                    TQueuedRun& run, std::string& error, bool copy)
+                    TQueuedRun& run, std::string& error, bool copy, const TJoinSound& sound)
 {
     engine.ClearTasks();
     const std::string extension = TFormatCatalogue(catalogFile).FileExt(code);
@@ -78,6 +78,8 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         hasVideo = hasVideo || probe.FirstVideoStream() >= 0;
         probe.CloseFile();
         input.Edits = InputEditsOf(record);
+        if (inputs.size() < sound.Gains.size())
+            input.Edits.SoundGain = sound.Gains[inputs.size()];
         looks.push_back(LookOf(record));
         inputs.push_back(input);
         lastInput = input;
@@ -101,6 +103,8 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         probe.CloseFile();
     }
     output.Join = true;
+    if (!copy)
+        output.TruePeakCeiling = sound.TruePeakCeiling;
     run.Effects = TRunEffects(std::move(looks));
     // Runs without effects or watermarks pay nothing for the hook.
     output.CustomHook = run.Effects.Wanted();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EvenLoudness.h"
 #include "app/OutputOptions.h"
 #include "app/RunEdits.h"
 #include "app/SizeLimit.h"
@@ -52,9 +53,10 @@ struct TQueuedRun {
 // options are built; the output options come from the last file. False with
 // the reason in error when a file or the output cannot be set up.
 // With copy, the packets are joined as they are into the profile's container, without re-encoding.
+// sound gives each file's gain and the peaks' ceiling when the join evens out the loudness.
 bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, const std::string& settingsFile,
                     const std::string& catalogFile, int code, std::vector<TlvFilesRecord>& records,
-                    TQueuedRun& run, std::string& error, bool copy = false);
+                    TQueuedRun& run, std::string& error, bool copy = false, const TJoinSound& sound = {});
 
 // Queues one task of the inputs into the output; false with the engine's error.
 bool QueueTask(TFFmpegVCL& engine, const std::vector<TInputOptions>& inputs, const std::string& outputFile,

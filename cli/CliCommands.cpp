@@ -54,6 +54,10 @@ constexpr char kUsage[] =
     "                 input is a chapter where the container carries chapters)\n"
     "  join --stage-times ...\n"
     "                 print the processor time each stage of the run used\n"
+    "  join --loudness TARGET ...\n"
+    "                 measure each input's loudness (EBU R128, the part in use)\n"
+    "                 and raise or lower it to TARGET LUFS (-16; -23 and -14\n"
+    "                 are usual), keeping true peaks at or below -1 dBTP\n"
     "  EDITS apply to the input that follows them:\n"
     "    --trim START[,LENGTH]   use the input from START for LENGTH seconds\n"
     "    --crop L,T,R,B          cut that many pixels off each side\n"
@@ -181,17 +185,52 @@ int RunQueued(TFFmpegVCL& engine, const std::string& output, std::ostream& err)
 }
 
 
+bool ReadLoudnessTarget(const std::string& text, double& target)
+{
+    try {
+        target = StrToFloat(text);
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+    return IsLoudnessTarget(target);
+}
+
+// Each input's part in use, measured before the run, with a percentage on a terminal.
+bool MeasureLoudness(const std::vector<TlvFilesRecord>& records, double target, TJoinSound& sound, std::ostream& err)
+{
+    TLoudnessCache measured;
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    std::string error;
+    const bool done = measured.MeasureAll(
+        records,
+        [&](double share) {
+            if (terminal)
+                err << "\rtarnwick-cli: measuring the loudness " << static_cast<int>(share * 100) << "%" << std::flush;
+            return true;
+        },
+        error);
+    if (terminal)
+        err << '\n';
+    if (!done) {
+        err << "tarnwick-cli: " << error << '\n';
+        return false;
+    }
+    sound = measured.JoinSound(records, target);
+    return true;
+}
+
 int Join(const std::vector<std::string>& arguments, std::ostream& err)
 {
     std::string output, folder, optionLines;
     int profile = -1;
+    double loudness = 0; // LUFS; 0: the sound as it is
     std::vector<TlvFilesRecord> records; // one per input, with the edits given before it
     TlvFilesRecord next;
     bool editsPending = false, chapters = true, copy = false, edited = false, stageTimes = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool takesValue = argument == "-o" || argument == "--opt" || argument == "--profile" ||
-                                argument == "--out" || IsEditArgument(argument);
+                                argument == "--out" || argument == "--loudness" || IsEditArgument(argument);
         if (takesValue && i + 1 >= arguments.size()) {
             err << "tarnwick-cli: " << argument << " needs a value\n";
             return 2;
@@ -216,6 +255,12 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
             optionLines += arguments[++i] + "\n";
         else if (argument == "--out")
             folder = arguments[++i];
+        else if (argument == "--loudness") {
+            if (!ReadLoudnessTarget(arguments[++i], loudness)) {
+                err << "tarnwick-cli: --loudness takes a target from -40 to -5 LUFS, such as -16\n";
+                return 2;
+            }
+        }
         else if (argument == "--profile") {
             if (!TryStrToInt(arguments[++i], profile) || ProfileName(profile).empty()) {
                 err << "tarnwick-cli: no profile has the code " << arguments[i] << " (see: tarnwick-cli profiles)\n";
@@ -238,10 +283,14 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         return 2;
     }
 
-    if (copy && (byProfile || edited)) {
-        err << "tarnwick-cli: --copy joins whole files into -o OUTPUT; profiles and edits need re-encoding\n";
+    if (copy && (byProfile || edited || loudness != 0)) {
+        err << "tarnwick-cli: --copy joins whole files into -o OUTPUT; profiles, edits and loudness need "
+               "re-encoding\n";
         return 2;
     }
+    TJoinSound sound;
+    if (loudness != 0 && !MeasureLoudness(records, loudness, sound, err))
+        return 1;
     if (copy) {
         std::vector<std::string> inputs;
         for (const TlvFilesRecord& record : records)
@@ -282,7 +331,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         builder.SetOutputFolder(folder);
         TQueuedRun queued;
         std::string error;
-        if (!QueueJoinedRun(engine, builder, settingsFile, catalogFile, profile, records, queued, error)) {
+        if (!QueueJoinedRun(engine, builder, settingsFile, catalogFile, profile, records, queued, error, false, sound)) {
             err << "tarnwick-cli: " << error << '\n';
             return 1;
         }
@@ -318,6 +367,8 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         if (records[i].TrimStart > 0)
             input.StartTime = records[i].TrimStart;
         input.Edits = InputEditsOf(records[i]);
+        if (i < sound.Gains.size())
+            input.Edits.SoundGain = sound.Gains[i];
         looks.push_back(LookOf(records[i]));
         ready = i == 0 ? engine.AddTask(input.FileName, &input) >= 0 : engine.AddInputFile(0, input.FileName, &input);
     }
@@ -326,6 +377,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     options.Join = true;
     options.ExtOptions = optionLines;
     options.CustomHook = runEffects.Wanted();
+    options.TruePeakCeiling = sound.TruePeakCeiling;
     ready = ready && engine.SetOutputFile(0, output, &options);
     if (!ready) {
         err << "tarnwick-cli: " << engine.LastError() << '\n';

@@ -1,3 +1,4 @@
+#include "tests/cli/CliProgram.h"
 #include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
@@ -20,13 +21,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
-
-int RunCli(const std::vector<std::string>& arguments, std::string& output)
-{
-    std::vector<std::string> command = {TARNWICK_CLI_PROGRAM};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunProgram(command, &output);
-}
 
 // A 2 s clip: a picture of one colour (with a border of another when border > 0)
 // whose inside turns white at 1 s for one frame, and a beep at 1 s.

@@ -1,5 +1,6 @@
 // The "Share" profiles: joins of 2 seconds to 30 minutes land between 95 and
 // 100 % of the size limit, as ffprobe measures the file.
+#include "tests/cli/CliProgram.h"
 #include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
@@ -15,13 +16,6 @@
 using namespace tarnwick::test;
 
 namespace {
-
-int RunCli(const std::vector<std::string>& arguments, std::string& output)
-{
-    std::vector<std::string> command = {TARNWICK_CLI_PROGRAM};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunProgram(command, &output);
-}
 
 struct TShareCase {
     const char* Profile;
