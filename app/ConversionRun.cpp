@@ -261,7 +261,9 @@ bool ChooseCopyJoin(const std::string& settingsFile, const std::string& catalogF
 {
     TIniFile settings(settingsFile);
     const std::string stored = settings.ReadString(keys::kSettings, keys::kLosslessJoin, "");
-    if (stored == "0" || std::any_of(records.begin(), records.end(), HasEdits))
+    // Even loudness needs the sound decoded.
+    if (stored == "0" || settings.ReadInteger(keys::kSettings, keys::kLoudness, 0) != 0 ||
+        std::any_of(records.begin(), records.end(), HasEdits))
         return false;
     std::vector<std::string> files;
     for (const TlvFilesRecord& record : records)
@@ -344,7 +346,8 @@ bool OutputFolderWritable(const TOutputOptionsBuilder& builder, const std::strin
 } // namespace
 
 bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& settingsFile,
-                    const std::string& catalogFile, TMessageService& messages, TPreparedRun& run)
+                    const std::string& catalogFile, TMessageService& messages, TPreparedRun& run,
+                    TJoinLoudness* loudness)
 {
     run = TPreparedRun{};
     const TIniFile settings(settingsFile);
@@ -371,8 +374,16 @@ bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& se
     TQueuedRun queued;
     std::string error;
     const bool copy = ChooseCopyJoin(settingsFile, catalogFile, code, records, messages);
+    TJoinSound sound;
+    if (const int target = settings.ReadInteger(keys::kSettings, keys::kLoudness, 0); target != 0 && loudness) {
+        if (!loudness->Measure(records, error)) {
+            engine.ClearTasks();
+            return error.empty() ? false : Warn(messages, error);
+        }
+        sound = loudness->Cache().JoinSound(records, target);
+    }
     const bool ready =
-        QueueJoinedRun(engine, builder, settingsFile, catalogFile, code, records, queued, error, copy);
+        QueueJoinedRun(engine, builder, settingsFile, catalogFile, code, records, queued, error, copy, sound);
     for (size_t i = 0; i < rows.size(); ++i)
         queue.Row(rows[i]).Record->ZoomMode = records[i].ZoomMode;
     if (!ready) {

@@ -108,11 +108,29 @@ struct TPreparedRun {
     TSizeLimitRun Limit;
 };
 
+// The loudness of the files a join evens out: measured before the run, with the progress a window shows.
+class TJoinLoudness {
+public:
+    virtual ~TJoinLoudness() = default;
+    TLoudnessCache& Cache() { return m_Cache; }
+    // Every record's part in use known in the cache; false when stopped (error empty) or when a file could not
+    // be read (error names it).
+    virtual bool Measure(const std::vector<TlvFilesRecord>& records, std::string& error)
+    {
+        return m_Cache.MeasureAll(records, {}, error);
+    }
+
+private:
+    TLoudnessCache m_Cache;
+};
+
 // Start's set-up: the ticked rows, in list order, become one engine task that
 // joins them into one output of the chosen profile. False when nothing may
-// run; the user has been told why and the engine holds no task.
+// run; the user has been told why and the engine holds no task. With loudness, a join whose settings
+// ask for even loudness measures its files first.
 bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& settingsFile,
-                    const std::string& catalogFile, TMessageService& messages, TPreparedRun& run);
+                    const std::string& catalogFile, TMessageService& messages, TPreparedRun& run,
+                    TJoinLoudness* loudness = nullptr);
 
 // What the progress window shows of one report.
 struct TProgressTexts {

@@ -1,5 +1,6 @@
 #include "app/Preferences.h"
 
+#include "app/EvenLoudness.h"
 #include "app/FolderRules.h"
 #include "core/GlobalUnit.h"
 #include "core/IniFile.h"
@@ -46,6 +47,8 @@ void TPreferences::Load()
     m_Priority = prNormal;
     SetPriority(settings.ReadInteger(keys::kSettings, keys::kPriority, prNormal));
     m_JoinChapters = settings.ReadBool(keys::kSettings, keys::kJoinChapters, true);
+    m_Loudness = 0;
+    SetLoudness(settings.ReadInteger(keys::kSettings, keys::kLoudness, 0));
     const std::string lossless = settings.ReadString(keys::kSettings, keys::kLosslessJoin, "");
     m_LosslessJoin = lossless == "1" ? ljAlways : lossless == "0" ? ljNever : ljAsk;
 }
@@ -61,6 +64,7 @@ void TPreferences::SetDefaults()
     m_Quality = kDefaultQuality;
     m_JoinChapters = true;
     m_LosslessJoin = ljAsk;
+    m_Loudness = 0;
 }
 
 void TPreferences::Click(TBox box, bool checked)
@@ -89,6 +93,12 @@ std::string TPreferences::FolderToOpen() const
     return TIniFile(m_SettingsFile).ReadString(keys::kSettings, keys::kSnapOutPutDir, DefaultOutputFolder());
 }
 
+void TPreferences::SetLoudness(int target)
+{
+    if (target == 0 || IsLoudnessTarget(target))
+        m_Loudness = target;
+}
+
 void TPreferences::Save(TMessageService& messages)
 {
     const std::string fallback = DefaultOutputFolder();
@@ -110,6 +120,7 @@ void TPreferences::Save(TMessageService& messages)
     settings.WriteInteger(keys::kSettings, keys::kJpgCmp, m_Quality);
     settings.WriteInteger(keys::kSettings, keys::kPriority, m_Priority);
     settings.WriteBool(keys::kSettings, keys::kJoinChapters, m_JoinChapters);
+    settings.WriteInteger(keys::kSettings, keys::kLoudness, m_Loudness);
     settings.WriteString(keys::kSettings, keys::kLosslessJoin,
                          m_LosslessJoin == ljAlways ? "1" : m_LosslessJoin == ljNever ? "0" : "");
 }

@@ -36,6 +36,9 @@ public:
     enum TLosslessJoin { ljAsk, ljAlways, ljNever };
     TLosslessJoin LosslessJoin() const { return m_LosslessJoin; }
     void SetLosslessJoin(TLosslessJoin value) { m_LosslessJoin = value; }
+    // A join's files are brought to this loudness (LUFS); 0: their sound stays as it is.
+    int Loudness() const { return m_Loudness; }
+    void SetLoudness(int target); // 0 or a target from -40 to -5; others are ignored
     // A join's output gets one chapter per file.
     bool JoinChapters() const { return m_JoinChapters; }
     void SetJoinChapters(bool value) { m_JoinChapters = value; }
@@ -59,6 +62,7 @@ private:
     int m_Quality = 30;
     int m_Priority = prNormal;
     bool m_JoinChapters = true;
+    int m_Loudness = 0;
     TLosslessJoin m_LosslessJoin = ljAsk;
     std::string m_SnapFolder;
 };

@@ -4,6 +4,8 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core)
 add_library(tarnwick_app_ui STATIC
     FileListView.cpp
     FileListView.h
+    LoudnessProgress.cpp
+    LoudnessProgress.h
     MainPreview.cpp
     MainPreview.h
     QtDesktopShell.cpp

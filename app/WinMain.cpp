@@ -796,7 +796,7 @@ void TfrmMain::btnStartClick()
         m_Preview->Stop();
     TPreparedRun run;
     const bool ready = PrepareJoinRun(CCAVC, m_Queue, GlobalObject->SettingsFile(), GlobalObject->CatalogFile(),
-                                      MessageService(), run);
+                                      MessageService(), run, &m_Loudness);
     if (!ready)
         return;
     m_Run = run;

@@ -2,6 +2,7 @@
 
 #include "app/ConversionRun.h"
 #include "app/FileQueue.h"
+#include "app/LoudnessProgress.h"
 #include "app/MediaAdder.h"
 #include "app/WindowDrag.h"
 #include "engine/conversion/FFmpegVCL.h"
@@ -220,6 +221,7 @@ private:
 
     bool m_Running = false;
     TPreparedRun m_Run;
+    TLoudnessProgress m_Loudness{this}; // files measured once stay known while the window lives
     std::string m_RunError;
     std::string m_RunProblems; // what went wrong with the inputs without stopping the run
     bool m_OutputWritten = false; // the output's pass (or its correction) ended well

@@ -26,6 +26,9 @@
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace tarnwick {
 
 namespace {
@@ -150,11 +153,23 @@ void TfrmPreference::CreateControls()
     lossless->addWidget(Caption("Join without re-encoding when the files allow it:", grpJoin));
     lossless->addWidget(cbLosslessJoin);
     lossless->addStretch();
+    cbLoudness = Named(new QComboBox(grpJoin), "cbLoudness");
+    for (const auto& [text, target] : {std::pair{"Off", 0}, std::pair{"-16 LUFS (phones, streaming)", -16},
+                                       std::pair{"-14 LUFS (music services)", -14},
+                                       std::pair{"-23 LUFS (broadcast)", -23}})
+        cbLoudness->addItem(QString::fromLatin1(text), target);
+    cbLoudness->setToolTip(QStringLiteral("Each file's sound is measured and raised or lowered to the same "
+                                          "loudness; peaks stay at or below -1 dBTP."));
+    auto* loudness = new QHBoxLayout;
+    loudness->addWidget(Caption("Even out the files' loudness:", grpJoin));
+    loudness->addWidget(cbLoudness);
+    loudness->addStretch();
     auto* joins = new QVBoxLayout(grpJoin);
     joins->setContentsMargins(14, 20, 14, 14);
     joins->setSpacing(10);
     joins->addWidget(ckJoinChapters);
     joins->addLayout(lossless);
+    joins->addLayout(loudness);
 
     btnDefault = Named(new QPushButton(QStringLiteral("&Default"), this), "btnDefault");
     btnOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "btnOk");
@@ -191,6 +206,8 @@ void TfrmPreference::CreateControls()
     connect(ckJoinChapters, &QCheckBox::clicked, this, [this](bool checked) { m_Values.SetJoinChapters(checked); });
     connect(cbLosslessJoin, &QComboBox::activated, this,
             [this](int index) { m_Values.SetLosslessJoin(static_cast<TPreferences::TLosslessJoin>(index)); });
+    connect(cbLoudness, &QComboBox::activated, this,
+            [this](int index) { m_Values.SetLoudness(cbLoudness->itemData(index).toInt()); });
     connect(btnBrows, &QPushButton::clicked, this, &TfrmPreference::btnBrowsClick);
     connect(btnOpen, &QPushButton::clicked, this, &TfrmPreference::btnOpenClick);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmPreference::btnDefaultClick);
@@ -228,6 +245,7 @@ void TfrmPreference::ShowValues()
         radio->setChecked(true);
     ckJoinChapters->setChecked(m_Values.JoinChapters());
     cbLosslessJoin->setCurrentIndex(m_Values.LosslessJoin());
+    cbLoudness->setCurrentIndex(std::max(0, cbLoudness->findData(m_Values.Loudness())));
 }
 
 void TfrmPreference::ShowSnapFolder()

@@ -71,6 +71,7 @@ private:
     QGroupBox* grpJoin = nullptr;
     QCheckBox* ckJoinChapters = nullptr;
     QComboBox* cbLosslessJoin = nullptr;
+    QComboBox* cbLoudness = nullptr;
     QPushButton* btnDefault = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

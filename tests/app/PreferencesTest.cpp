@@ -123,6 +123,10 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     preferences.SetQuality(0);
     EXPECT_TRUE(preferences.JoinChapters()); // on without a key
     EXPECT_EQ(preferences.LosslessJoin(), TPreferences::ljAsk);
+    EXPECT_EQ(preferences.Loudness(), 0); // off without a key
+    preferences.SetLoudness(-3); // no target: ignored
+    EXPECT_EQ(preferences.Loudness(), 0);
+    preferences.SetLoudness(-16);
     preferences.SetJoinChapters(false);
     preferences.SetLosslessJoin(TPreferences::ljAlways);
     EXPECT_EQ(preferences.Priority(), 0);
@@ -141,9 +145,11 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     EXPECT_EQ(preferences.Quality(), 20);
     EXPECT_TRUE(preferences.JoinChapters());
     EXPECT_EQ(preferences.LosslessJoin(), TPreferences::ljAsk);
+    EXPECT_EQ(preferences.Loudness(), 0);
 
     preferences.SetJoinChapters(false);
     preferences.SetLosslessJoin(TPreferences::ljNever);
+    preferences.SetLoudness(-23);
     preferences.Save(m_Messages);
     EXPECT_EQ(Value("snapOutPutDir"), Fallback());
     EXPECT_TRUE(std::filesystem::is_directory(Fallback()));
@@ -155,10 +161,16 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     EXPECT_EQ(Value("priority"), "1");
     EXPECT_EQ(Value("JoinChapters"), "0");
     EXPECT_EQ(Value("LosslessJoin"), "0");
+    EXPECT_EQ(Value("Loudness"), "-23");
     EXPECT_TRUE(m_Messages.Shown.empty());
     preferences.Load();
     EXPECT_FALSE(preferences.JoinChapters());
     EXPECT_EQ(preferences.LosslessJoin(), TPreferences::ljNever);
+    EXPECT_EQ(preferences.Loudness(), -23);
+    // A stored value that is no target reads as off.
+    Store("Loudness", "-99");
+    preferences.Load();
+    EXPECT_EQ(preferences.Loudness(), 0);
 }
 
 TEST_F(PreferencesTest, OkStoresTheDefaultForAnEmptyBoxAndTellsOfAFolderGoneMeanwhile)

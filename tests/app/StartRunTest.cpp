@@ -6,12 +6,14 @@
 #include "core/IniFile.h"
 #include "engine/conversion/FFmpegVCL.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
+#include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/PhoneClips.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -73,10 +75,10 @@ protected:
         m_Queue.Row(m_Queue.Append(std::move(record))).Checked = checked;
     }
 
-    bool Prepare(TPreparedRun& run)
+    bool Prepare(TPreparedRun& run, TJoinLoudness* loudness = nullptr)
     {
         return PrepareJoinRun(m_Engine, m_Queue, m_Work.File("tarnwick.ini"), kDataFolder + "/tarnwickformat.ini",
-                              m_Messages, run);
+                              m_Messages, run, loudness);
     }
 
     static std::unique_ptr<TTempDir> s_Media;
@@ -296,6 +298,68 @@ TEST_F(StartRunTest, FilesThatAllowItAreJoinedWithoutReencodingWhenTheUserSaysSo
     ASSERT_TRUE(Prepare(run));
     EXPECT_FALSE(run.Copy);
     EXPECT_TRUE(m_Messages.Shown.empty()) << testing::PrintToString(m_Messages.Shown);
+}
+
+// Measures nothing: stopped by the user, or failing on a file.
+class TRefusedLoudness : public TJoinLoudness {
+public:
+    explicit TRefusedLoudness(std::string error) : m_Error(std::move(error)) {}
+    bool Measure(const std::vector<TlvFilesRecord>&, std::string& error) override
+    {
+        error = m_Error;
+        return false;
+    }
+
+private:
+    std::string m_Error;
+};
+
+TEST_F(StartRunTest, EvenLoudnessMeasuresTheFilesFirstAndJoinsThemAtTheTarget)
+{
+    Settings().WriteInteger("settings", "Loudness", -23);
+    for (const auto& [name, volume] : {std::pair{"quiet.mp4", "-20dB"}, std::pair{"loud.mp4", "6dB"}}) {
+        TMediaRecipe recipe;
+        recipe.Duration = 2;
+        recipe.ExtraArguments = {"-af", std::string("volume=") + volume};
+        MakeMedia(recipe, m_Work.File(name));
+        AddRow(m_Work.File(name));
+    }
+    TJoinLoudness loudness;
+    TPreparedRun run;
+    ASSERT_TRUE(Prepare(run, &loudness));
+    // The two files could be copied, but a copy cannot change their sound: nothing is asked.
+    EXPECT_FALSE(run.Copy);
+    EXPECT_TRUE(m_Messages.Shown.empty()) << testing::PrintToString(m_Messages.Shown);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(loudness.Cache().Find(*m_Queue.Row(row).Record)) << row;
+
+    std::mutex lock;
+    std::condition_variable ended;
+    bool finished = false;
+    m_Engine.SetTriggerEventInMainThread(false);
+    m_Engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
+        std::lock_guard guard(lock);
+        finished = finished || info.TaskIndex == -1;
+        ended.notify_all();
+    };
+    m_Engine.StartTask(1);
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(ended.wait_for(guard, std::chrono::seconds(60), [&] { return finished; }));
+    }
+    m_Engine.ClearTasks();
+    for (int segment = 0; segment < 2; ++segment)
+        EXPECT_NEAR(CheckedLoudness(run.OutputFile, segment * 2 + 0.2, 1.6).Integrated, -23, 1.0) << segment;
+
+    // Stopped while measuring: nothing runs and nothing is said; a file that cannot be read is named.
+    TRefusedLoudness stopped(""), broken(m_Work.File("loud.mp4") + ": the sound cannot be decoded");
+    m_Messages.Shown.clear();
+    EXPECT_FALSE(Prepare(run, &stopped));
+    EXPECT_TRUE(m_Messages.Shown.empty());
+    EXPECT_FALSE(Prepare(run, &broken));
+    EXPECT_EQ(m_Messages.Shown, std::vector<std::string>{"Warning: " + m_Work.File("loud.mp4") +
+                                                          ": the sound cannot be decoded"});
+    EXPECT_EQ(m_Engine.TaskCount(), 0);
 }
 
 TEST_F(StartRunTest, FrameSizeQuestionIsAskedOncePerStart)

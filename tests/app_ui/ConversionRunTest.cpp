@@ -322,5 +322,26 @@ TEST_F(ConversionRunTest, ASizeLimitedJoinEndsWithinItsLimit)
     EXPECT_EQ(Window->Engine().TaskCount(), 0);
 }
 
+// With even loudness on, Start measures the files (a dialog shows it while it lasts) and the join's sound
+// lands at the target.
+TEST_F(ConversionRunTest, EvenLoudnessBringsTheJoinToTheTarget)
+{
+    TTempDir folder;
+    TMediaRecipe quiet;
+    quiet.Duration = 2;
+    quiet.ExtraArguments = {"-af", "volume=-24dB"};
+    MakeMedia(quiet, folder.File("quiet.mp4"));
+    TIniFile(SettingsFile()).WriteInteger("settings", "Loudness", -16);
+    Add({folder.File("quiet.mp4")});
+
+    Start();
+
+    const std::string output = Output() + "quiet_(new).mp4";
+    ASSERT_EQ(Window->LastOutputFile(), output);
+    EXPECT_NEAR(CheckedLoudness(output, 0.2, 1.6).Integrated, -16, 1.0);
+    EXPECT_EQ(Window->Queue().Row(0).Progress, "100%");
+    EXPECT_TRUE(Messages.Shown.empty());
+}
+
 } // namespace
 } // namespace tarnwick::test

@@ -93,6 +93,12 @@ TEST_F(PreferenceTest, NeitherBothFormatsNorBothSizesCanBeUnticked)
     EXPECT_EQ(lossless->currentText(), QStringLiteral("Ask each time"));
     lossless->setCurrentIndex(1);
     emit lossless->activated(1);
+    auto* loudness = Control<QComboBox>(*Dialog, "cbLoudness");
+    EXPECT_EQ(loudness->currentText(), QStringLiteral("Off"));
+    const int broadcast = loudness->findText(QStringLiteral("-23 LUFS (broadcast)"));
+    ASSERT_GE(broadcast, 0);
+    loudness->setCurrentIndex(broadcast);
+    emit loudness->activated(broadcast);
 
     Click("btnOk");
     EXPECT_FALSE(Dialog->isVisible());
@@ -102,6 +108,7 @@ TEST_F(PreferenceTest, NeitherBothFormatsNorBothSizesCanBeUnticked)
     EXPECT_EQ(Stored("snapSmallSize"), "1");
     EXPECT_EQ(Stored("JoinChapters"), "0");
     EXPECT_EQ(Stored("LosslessJoin"), "1");
+    EXPECT_EQ(Stored("Loudness"), "-23");
 }
 
 TEST_F(PreferenceTest, DefaultThenCancelWritesNothing)
