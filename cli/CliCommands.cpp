@@ -4,6 +4,7 @@
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "engine/ffmpeg/FFmpegLogger.h"
 #include "engine/probe/AVProbe.h"
+#include "engine/probe/LoudnessScan.h"
 
 #include "app/ConversionRun.h"
 #include "catalogue/FormatCatalogue.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ostream>
@@ -66,6 +68,9 @@ constexpr char kUsage[] =
     "                            (255,0,255,0 changes nothing)\n"
     "    --fit lbox|full|pan     keep the shape with black bars, stretch, or\n"
     "                            fill the frame and cut the overflow\n"
+    "  loudness FILE...\n"
+    "                 measure each file's integrated loudness (EBU R128) and\n"
+    "                 print it in LUFS (-inf for silence or no sound)\n"
     "  profiles       list the output profiles: code, category, name\n"
     "  --help         show this text\n"
     "\n"
@@ -196,7 +201,7 @@ bool ReadLoudnessTarget(const std::string& text, double& target)
 }
 
 // Each input's part in use, measured before the run, with a percentage on a terminal.
-bool MeasureLoudness(const std::vector<TlvFilesRecord>& records, double target, TJoinSound& sound, std::ostream& err)
+bool MeasureJoinLoudness(const std::vector<TlvFilesRecord>& records, double target, TJoinSound& sound, std::ostream& err)
 {
     TLoudnessCache measured;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
@@ -289,7 +294,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         return 2;
     }
     TJoinSound sound;
-    if (loudness != 0 && !MeasureLoudness(records, loudness, sound, err))
+    if (loudness != 0 && !MeasureJoinLoudness(records, loudness, sound, err))
         return 1;
     if (copy) {
         std::vector<std::string> inputs;
@@ -388,6 +393,27 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     return run(output);
 }
 
+int Loudness(const std::vector<std::string>& files, std::ostream& out, std::ostream& err)
+{
+    if (files.empty()) {
+        err << "tarnwick-cli: loudness needs at least one file\n" << kUsage;
+        return 2;
+    }
+    int status = 0;
+    for (const std::string& file : files) {
+        const TLoudnessResult result = MeasureLoudness(file, 0, 0);
+        if (!result.Measured) {
+            err << "tarnwick-cli: " << result.Error << '\n';
+            status = 1;
+            continue;
+        }
+        out << file << ": "
+            << (std::isinf(result.Integrated) ? std::string("-inf") : FormatText("%.1f", result.Integrated))
+            << " LUFS\n";
+    }
+    return status;
+}
+
 int Profiles(std::ostream& out)
 {
     for (const int code : AllProfileCodes()) {
@@ -422,6 +448,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return Join({arguments.begin() + 1, arguments.end()}, err);
     if (command == "profiles")
         return Profiles(out);
+    if (command == "loudness")
+        return Loudness({arguments.begin() + 1, arguments.end()}, out, err);
     err << "tarnwick-cli: unknown command '" << command << "'\n" << kUsage;
     return 2;
 }

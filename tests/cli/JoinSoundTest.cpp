@@ -61,6 +61,23 @@ TEST(JoinSound, LoudnessBringsEachFileToTheTargetAndOffLeavesItAsItWas)
     }
 }
 
+TEST(JoinSound, TheLoudnessCommandReadsWhatTheEbur128FilterReads)
+{
+    TTempDir folder;
+    const std::vector<std::string> clips = UnevenClips(folder);
+    std::vector<std::string> arguments = {"loudness"};
+    arguments.insert(arguments.end(), clips.begin(), clips.end());
+    std::string printed;
+    ASSERT_EQ(RunCli(arguments, printed), 0) << printed;
+    for (const std::string& clip : clips) {
+        const size_t at = printed.find(clip + ": ");
+        ASSERT_NE(at, std::string::npos) << printed;
+        EXPECT_NEAR(std::atof(printed.c_str() + at + clip.size() + 2), CheckedLoudness(clip).Integrated, 0.15) << clip;
+    }
+    EXPECT_EQ(RunCli({"loudness", folder.File("gone.mp4")}, printed), 1);
+    EXPECT_THAT(printed, ::testing::HasSubstr("gone.mp4"));
+}
+
 TEST(JoinSound, ATargetOutsideTheRangeIsRefused)
 {
     std::string log;
