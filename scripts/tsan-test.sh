@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 export TSAN_OPTIONS="suppressions=$(pwd)/tests/tsan.supp second_deadlock_stack=1"
 status=0
 for area in engine player cli app; do
-    # The device-limits conversions run the same code as the all-profiles test, which runs here.
-    ctest --test-dir "build/tsan/tests/$area" --output-on-failure -j2 -E 'player_ui|DeviceProfiles' || status=1
+    # The profile conversions (all profiles, device limits) run the same threads as the conversion tests,
+    # which run here; the other two builds run them all.
+    ctest --test-dir "build/tsan/tests/$area" --output-on-failure -j2 -E 'player_ui|DeviceProfiles|AllProfiles' ||
+        status=1
 done
 exit $status
