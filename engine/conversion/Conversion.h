@@ -9,6 +9,7 @@
 #include "engine/conversion/ColourPlan.h"
 #include "engine/conversion/FFmpegFiles.h"
 #include "engine/conversion/StageThread.h"
+#include "engine/ffmpeg/LibraryPointers.h"
 #include "engine/ffmpeg/PictureCorrection.h"
 #include "engine/sound/PeakLimiter.h"
 
@@ -32,14 +33,6 @@ inline constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
 
 [[noreturn]] void Refuse(const std::string& message);
 
-struct TFrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using TFramePtr = std::unique_ptr<AVFrame, TFrameDeleter>;
-struct TPacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using TPacketPtr = std::unique_ptr<AVPacket, TPacketDeleter>;
 inline TFramePtr NewFrame() { return TFramePtr(av_frame_alloc()); }
 // A reference to the frame's data that a job of another stage can hold.
 std::shared_ptr<AVFrame> SharedFrame(const AVFrame* frame);

@@ -4,6 +4,7 @@
 #include "engine/ffmpeg/CodecLock.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "engine/ffmpeg/FFmpegLogger.h"
+#include "engine/ffmpeg/LibraryPointers.h"
 #include "engine/ffmpeg/PictureCorrection.h"
 #include "engine/ffmpeg/UnicodeProtocol.h"
 
@@ -34,10 +35,6 @@ constexpr char kNotLoaded[] = "file not loaded.";
 constexpr char kLineEnd[] = "\r\n";
 constexpr AVRational kMicroseconds{1, 1000000};
 
-struct TCodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-using TCodecContextPtr = std::unique_ptr<AVCodecContext, TCodecContextDeleter>;
 
 // A decoder-side context filled from the stream's parameters: what the
 // library's own descriptions are made from.

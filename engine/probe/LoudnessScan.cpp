@@ -2,6 +2,7 @@
 
 #include "engine/common/TextRoutines.h"
 #include "engine/ffmpeg/CodecLock.h"
+#include "engine/ffmpeg/LibraryPointers.h"
 #include "engine/probe/AVProbe.h"
 #include "engine/sound/LoudnessMeter.h"
 
@@ -21,19 +22,6 @@ extern "C" {
 namespace tarnwick {
 
 namespace {
-
-struct TCodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct TSwrDeleter {
-    void operator()(SwrContext* context) const { swr_free(&context); }
-};
-struct TFrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct TPacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 // Surrounds count a little more than the front, the LFE not at all.
 std::vector<double> ChannelWeights(const AVChannelLayout& layout)
@@ -126,7 +114,7 @@ private:
     }
 
     std::optional<TLoudnessMeter> m_Meter;
-    std::unique_ptr<SwrContext, TSwrDeleter> m_Converter;
+    TSwrPtr m_Converter;
     std::vector<float> m_Buffer;
     AVChannelLayout m_Layout{};
     int m_Rate = 0, m_Format = -1;
@@ -156,7 +144,7 @@ TLoudnessResult MeasureLoudness(const std::string& file, int64_t startUs, int64_
             format->streams[i]->discard = AVDISCARD_ALL; // nothing but the sound is read
 
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    std::unique_ptr<AVCodecContext, TCodecContextDeleter> decoder(avcodec_alloc_context3(codec));
+    TCodecContextPtr decoder(avcodec_alloc_context3(codec));
     if (!codec || !decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
         result.Error = file + ": the sound cannot be decoded";
         return result;
@@ -177,8 +165,8 @@ TLoudnessResult MeasureLoudness(const std::string& file, int64_t startUs, int64_
     const int64_t endUs = lengthUs > 0 ? startUs + lengthUs : INT64_MAX;
 
     TMeterFeed feed;
-    std::unique_ptr<AVFrame, TFrameDeleter> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, TPacketDeleter> packet(av_packet_alloc());
+    TFramePtr frame(av_frame_alloc());
+    TPacketPtr packet(av_packet_alloc());
     bool ended = false;
     int64_t reachedUs = startUs;
     const auto takeFrames = [&]() {
