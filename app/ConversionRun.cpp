@@ -1,6 +1,7 @@
 #include "app/ConversionRun.h"
 
 #include "app/FileQueue.h"
+#include "app/JoinTransitions.h"
 #include "catalogue/FormatCatalogue.h"
 #include "core/GlobalUnit.h"
 #include "core/IniFile.h"
@@ -51,6 +52,8 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
     std::vector<TInputOptions> inputs;
     run = TQueuedRun{};
     std::vector<TSegmentLook> looks;
+    std::vector<int64_t> lengths;
+    std::vector<TTransition> transitions;
     bool hasVideo = false;
     for (TlvFilesRecord& record : records) {
         TInputOptions input;
@@ -69,8 +72,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         if (!record.ZoomChosen)
             record.ZoomMode = zoom;
         TFileStreamInfo file;
-        if (probe.GetFileStreamInfo(file) && file.Duration > 0)
-            run.RunLength += TrimmedLength(file.Duration, record);
+        lengths.push_back(probe.GetFileStreamInfo(file) && file.Duration > 0 ? TrimmedLength(file.Duration, record) : 0);
         // Here the builder serves the input options and its side effects; a copy needs neither.
         TOutputOptions discarded;
         if (!copy)
@@ -78,6 +80,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         hasVideo = hasVideo || probe.FirstVideoStream() >= 0;
         probe.CloseFile();
         input.Edits = InputEditsOf(record);
+        transitions.push_back(input.Edits.Next);
         if (inputs.size() < sound.Gains.size())
             input.Edits.SoundGain = sound.Gains[inputs.size()];
         looks.push_back(LookOf(record));
@@ -88,6 +91,7 @@ bool QueueJoinedRun(TFFmpegVCL& engine, const TOutputOptionsBuilder& builder, co
         error = "Please select a file by clicking the check box!";
         return false;
     }
+    run.RunLength = JoinedLength(lengths, transitions);
     if (copy) {
         // The packets as they are, in the profile's container; no picture is decoded to preview.
         output.FileFormat = builder.ContainerFormat(code, hasVideo);
@@ -370,6 +374,7 @@ bool PrepareJoinRun(TFFmpegVCL& engine, TFileQueue& queue, const std::string& se
     std::vector<TlvFilesRecord> records;
     for (const int row : rows)
         records.push_back(*queue.Row(row).Record);
+    ResolveTransitions(records, StoredTransition(settings));
     const int code = settings.ReadInteger(keys::kSettings, keys::kFormatCode, 1);
     TQueuedRun queued;
     std::string error;

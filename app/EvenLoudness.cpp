@@ -6,6 +6,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace tarnwick {
 
 namespace {
@@ -80,6 +83,62 @@ TJoinSound TLoudnessCache::JoinSound(const std::vector<TlvFilesRecord>& records,
     for (const TlvFilesRecord& record : records)
         sound.Gains.push_back(LoudnessGain(Find(record).value_or(-HUGE_VAL), target));
     return sound;
+}
+
+void TBackgroundLoudness::Add(const std::vector<TlvFilesRecord>& records)
+{
+    std::lock_guard guard(m_Lock);
+    for (const TlvFilesRecord& record : records)
+        if (!m_Cache.Find(record))
+            m_Waiting.push_back(record);
+    if (!m_Thread.joinable()) {
+        m_Stopping = false;
+        m_Thread = std::thread([this] { Work(); });
+    }
+    m_Changed.notify_all();
+}
+
+void TBackgroundLoudness::Stop()
+{
+    {
+        std::lock_guard guard(m_Lock);
+        m_Waiting.clear();
+        m_Stopping = true;
+        m_Changed.notify_all();
+    }
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+bool TBackgroundLoudness::Busy() const
+{
+    std::lock_guard guard(m_Lock);
+    return m_Measuring || !m_Waiting.empty();
+}
+
+void TBackgroundLoudness::Work()
+{
+    // Below the window, the player and a run: the measurement only saves time later.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 15);
+    for (;;) {
+        TlvFilesRecord record;
+        {
+            std::unique_lock lock(m_Lock);
+            m_Measuring = false;
+            m_Changed.wait(lock, [this] { return m_Stopping || !m_Waiting.empty(); });
+            if (m_Stopping)
+                return;
+            record = std::move(m_Waiting.front());
+            m_Waiting.pop_front();
+            if (m_Cache.Find(record))
+                continue;
+            m_Measuring = true;
+        }
+        const TLoudnessResult result = MeasureLoudness(record.SourceFile, record.TrimStart, record.TrimLength,
+                                                       [this](double) { return !m_Stopping; });
+        if (result.Measured)
+            m_Cache.Store(record, result.Integrated);
+    }
 }
 
 } // namespace tarnwick

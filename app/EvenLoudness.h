@@ -4,12 +4,16 @@
 // lowered to a target, with a limiter keeping the peaks under a ceiling.
 #include "core/TaskRecord.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -46,6 +50,34 @@ private:
     static std::optional<TKey> KeyOf(const TlvFilesRecord& record);
     mutable std::mutex m_Lock;
     std::map<TKey, double> m_Known;
+};
+
+// Measures files as they are added, on a thread of its own at a low priority, so that a Start with even loudness
+// rarely waits. What cannot be read is left for Start to tell.
+class TBackgroundLoudness {
+public:
+    explicit TBackgroundLoudness(TLoudnessCache& cache) : m_Cache(cache) {}
+    ~TBackgroundLoudness() { Stop(); }
+    TBackgroundLoudness(const TBackgroundLoudness&) = delete;
+    TBackgroundLoudness& operator=(const TBackgroundLoudness&) = delete;
+
+    // Queues the records' parts not known yet.
+    void Add(const std::vector<TlvFilesRecord>& records);
+    // Drops the queue, leaves the file being measured and joins the thread; Add starts it again.
+    void Stop();
+    // Something is queued or being measured.
+    bool Busy() const;
+
+private:
+    void Work();
+
+    TLoudnessCache& m_Cache;
+    mutable std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    std::deque<TlvFilesRecord> m_Waiting;
+    bool m_Measuring = false;
+    std::atomic<bool> m_Stopping{false};
+    std::thread m_Thread;
 };
 
 } // namespace tarnwick

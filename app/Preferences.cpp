@@ -2,6 +2,7 @@
 
 #include "app/EvenLoudness.h"
 #include "app/FolderRules.h"
+#include "app/JoinTransitions.h"
 #include "core/GlobalUnit.h"
 #include "core/IniFile.h"
 #include "core/SettingsKeys.h"
@@ -49,6 +50,7 @@ void TPreferences::Load()
     m_JoinChapters = settings.ReadBool(keys::kSettings, keys::kJoinChapters, true);
     m_Loudness = 0;
     SetLoudness(settings.ReadInteger(keys::kSettings, keys::kLoudness, 0));
+    m_Transition = StoredTransition(settings);
     const std::string lossless = settings.ReadString(keys::kSettings, keys::kLosslessJoin, "");
     m_LosslessJoin = lossless == "1" ? ljAlways : lossless == "0" ? ljNever : ljAsk;
 }
@@ -65,6 +67,7 @@ void TPreferences::SetDefaults()
     m_JoinChapters = true;
     m_LosslessJoin = ljAsk;
     m_Loudness = 0;
+    m_Transition = {};
 }
 
 void TPreferences::Click(TBox box, bool checked)
@@ -121,6 +124,7 @@ void TPreferences::Save(TMessageService& messages)
     settings.WriteInteger(keys::kSettings, keys::kPriority, m_Priority);
     settings.WriteBool(keys::kSettings, keys::kJoinChapters, m_JoinChapters);
     settings.WriteInteger(keys::kSettings, keys::kLoudness, m_Loudness);
+    settings.WriteString(keys::kSettings, keys::kTransition, TransitionText(m_Transition));
     settings.WriteString(keys::kSettings, keys::kLosslessJoin,
                          m_LosslessJoin == ljAlways ? "1" : m_LosslessJoin == ljNever ? "0" : "");
 }

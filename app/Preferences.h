@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/options/Transitions.h"
+
 #include <array>
 #include <string>
 
@@ -39,6 +41,9 @@ public:
     // A join's files are brought to this loudness (LUFS); 0: their sound stays as it is.
     int Loudness() const { return m_Loudness; }
     void SetLoudness(int target); // 0 or a target from -40 to -5; others are ignored
+    // Between the files of a join, unless a join of the list chooses its own.
+    const TTransition& Transition() const { return m_Transition; }
+    void SetTransition(const TTransition& transition) { m_Transition = transition; }
     // A join's output gets one chapter per file.
     bool JoinChapters() const { return m_JoinChapters; }
     void SetJoinChapters(bool value) { m_JoinChapters = value; }
@@ -63,6 +68,7 @@ private:
     int m_Priority = prNormal;
     bool m_JoinChapters = true;
     int m_Loudness = 0;
+    TTransition m_Transition;
     TLosslessJoin m_LosslessJoin = ljAsk;
     std::string m_SnapFolder;
 };

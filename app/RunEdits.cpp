@@ -1,5 +1,6 @@
 #include "app/RunEdits.h"
 
+#include "app/JoinTransitions.h"
 #include "catalogue/FormatCatalogue.h"
 #include "core/IniFile.h"
 #include "engine/common/TextRoutines.h"
@@ -27,6 +28,7 @@ TInputEdits InputEditsOf(const TlvFilesRecord& record)
     edits.CropLeft = std::max(record.CropLeft, 0);
     edits.CropRight = std::max(record.CropRight, 0);
     edits.Fit = FitModeFromKeyword(record.ZoomMode);
+    ParseTransition(record.Transition, edits.Next); // "" and anything unknown: none
     return edits;
 }
 
@@ -61,7 +63,7 @@ bool HasWatermarks(const TlvFilesRecord& record)
 bool HasEdits(const TlvFilesRecord& record)
 {
     return IsTrimmed(record) || IsCropped(record) || ChangesPicture(EffectsOf(record)) || HasWatermarks(record) ||
-           record.ZoomChosen;
+           record.ZoomChosen || HasOwnTransition(record);
 }
 
 std::string TrimmedLengthText(const TlvFilesRecord& record)
@@ -101,6 +103,8 @@ std::string EditSummary(const TlvFilesRecord& record)
     if (HasWatermarks(record))
         lines += FormatText("Watermarks: %d\n", static_cast<int>(std::count_if(record.WaterMarks.begin(),
                                                                               record.WaterMarks.end(), ItemDrawable)));
+    if (const std::string transition = TransitionSummary(record); !transition.empty())
+        lines += transition + "\n";
     if (!lines.empty())
         lines.pop_back();
     return lines;

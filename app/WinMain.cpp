@@ -28,6 +28,7 @@
 #include "media/WinFileInfo.h"
 #include "ui/Icons.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -45,6 +46,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <numeric>
 
 namespace tarnwick {
 
@@ -217,6 +219,7 @@ void TfrmMain::CreateMenus()
     actTrim = mnuEdit->addAction(QStringLiteral("&Trim"), this, &TfrmMain::OpenTrim);
     actEffects = mnuEdit->addAction(QStringLiteral("&Video Effect && Water Mark"), this, &TfrmMain::OpenWaterMark);
     actResetEdits = mnuEdit->addAction(QStringLiteral("Reset &edits"), this, &TfrmMain::ResetRowEdits);
+    BuildTransitionMenu();
     actEditSeparator = mnuEdit->addSeparator();
     actEditAdd = mnuEdit->addAction(QStringLiteral("&Add"), this, &TfrmMain::btnAddClick);
     actEditRemove = mnuEdit->addAction(QStringLiteral("&Remove"), this, &TfrmMain::btnRemoveClick);
@@ -507,6 +510,76 @@ void TfrmMain::UpdateCommands()
     for (QAction* action : {actCrop, actTrim, actEffects})
         action->setEnabled(idle && rowSelected);
     actResetEdits->setEnabled(idle && rowSelected && HasEdits(*m_Queue.Row(m_Queue.FirstSelected()).Record));
+    mnuTransition->menuAction()->setEnabled(idle && rowSelected);
+}
+
+// "Transition to next": the kind for the selected rows' joins into the file after them, and its length.
+void TfrmMain::BuildTransitionMenu()
+{
+    mnuTransition = mnuEdit->addMenu(QStringLiteral("Transition to &next"));
+    mnuTransition->setObjectName(QStringLiteral("mnuTransition"));
+    auto* kinds = new QActionGroup(mnuTransition);
+    for (const auto& [text, choice] :
+         {std::pair{"As in the &preferences", TTransitionChoice::AsPreferred}, std::pair{"&None", TTransitionChoice::None},
+          std::pair{"&Fade through black", TTransitionChoice::Fade}, std::pair{"&Dissolve", TTransitionChoice::Dissolve}}) {
+        QAction* action = mnuTransition->addAction(QString::fromLatin1(text), this,
+                                                   [this, choice] { ChooseRowTransition(choice); });
+        action->setCheckable(true);
+        action->setData(static_cast<int>(choice));
+        kinds->addAction(action);
+    }
+    mnuTransition->addSeparator();
+    auto* lengths = new QActionGroup(mnuTransition);
+    for (const double seconds : kTransitionLengths) {
+        QAction* action = mnuTransition->addAction(QStringLiteral("%1 s").arg(seconds), this,
+                                                   [this, seconds] { ChooseRowTransitionLength(seconds); });
+        action->setCheckable(true);
+        action->setData(seconds);
+        lengths->addAction(action);
+    }
+    connect(mnuTransition, &QMenu::aboutToShow, this, &TfrmMain::ShowRowTransition);
+}
+
+// The menu shows the first selected row's choice; a length only for its own fade or dissolve.
+void TfrmMain::ShowRowTransition()
+{
+    const int row = m_Queue.FirstSelected();
+    if (row < 0)
+        return;
+    const TlvFilesRecord& record = *m_Queue.Row(row).Record;
+    const TTransitionChoice choice = TransitionChoiceOf(record);
+    const bool ownLength = choice == TTransitionChoice::Fade || choice == TTransitionChoice::Dissolve;
+    const double seconds = TransitionOf(record, {}).Seconds;
+    for (QAction* action : mnuTransition->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (action->data().typeId() == QMetaType::Int) {
+            action->setChecked(action->data().toInt() == static_cast<int>(choice));
+        } else {
+            action->setEnabled(ownLength);
+            action->setChecked(ownLength && action->data().toDouble() == seconds);
+        }
+    }
+}
+
+void TfrmMain::ChooseRowTransition(TTransitionChoice choice)
+{
+    EditSelectedRows([choice](TlvFilesRecord& record) { ChooseTransition(record, choice); });
+}
+
+void TfrmMain::ChooseRowTransitionLength(double seconds)
+{
+    EditSelectedRows([seconds](TlvFilesRecord& record) { ChooseTransitionLength(record, seconds); });
+}
+
+void TfrmMain::EditSelectedRows(const std::function<void(TlvFilesRecord&)>& edit)
+{
+    if (m_Running)
+        return;
+    TakeSelection();
+    for (const int row : m_Queue.SelectedRows())
+        edit(*m_Queue.Row(row).Record);
+    EditsChanged();
 }
 
 // The open dialog's files, with the typed names its filter would leave out.
@@ -588,7 +661,9 @@ void TfrmMain::AddOutcome(const TProbeOutcome& outcome)
     record->ZoomMode = m_AddZoom;
     const TOutputOptionsBuilder builder(GlobalObject->SettingsFile(), GlobalObject->CatalogFile(), MessageService());
     record->DestFile = builder.MakeOutputName(outcome.Path, "_ipod." + m_AddExtension);
-    m_Queue.Row(m_Queue.Append(std::move(record))).Picture = outcome.Picture;
+    const int row = m_Queue.Append(std::move(record));
+    m_Queue.Row(row).Picture = outcome.Picture;
+    MeasureInBackground({row});
     m_Queue.SelectOnly(0);
     RefreshList();
     lvFIles->setFocus();
@@ -688,7 +763,23 @@ void TfrmMain::menubtnPreferenceClick()
         // One chooser for both callers.
         frmPreference->SetFolderChooser([this] { return ChooseFolder(); });
     }
-    frmPreference->Execute();
+    if (frmPreference->Execute()) {
+        std::vector<int> rows(static_cast<size_t>(m_Queue.Count()));
+        std::iota(rows.begin(), rows.end(), 0);
+        MeasureInBackground(rows);
+    }
+}
+
+// With even loudness on, the rows' files are measured while the user works, so that Start need not wait.
+void TfrmMain::MeasureInBackground(const std::vector<int>& rows)
+{
+    if (GlobalObject == nullptr ||
+        TIniFile(GlobalObject->SettingsFile()).ReadInteger(keys::kSettings, keys::kLoudness, 0) == 0)
+        return;
+    std::vector<TlvFilesRecord> records;
+    for (const int row : rows)
+        records.push_back(*m_Queue.Row(row).Record);
+    m_BackgroundLoudness.Add(records);
 }
 
 void TfrmMain::ShowFileInformation()
@@ -761,8 +852,10 @@ void TfrmMain::ResetRowEdits()
 void TfrmMain::EditsChanged()
 {
     const int row = m_Queue.FirstSelected();
-    if (row >= 0)
+    if (row >= 0) {
         m_Queue.Row(row).TrimmedLength = TrimmedLengthText(*m_Queue.Row(row).Record);
+        MeasureInBackground({row}); // a new trim is another part to measure
+    }
     RefreshList();
     UpdateCommands();
 }
@@ -795,6 +888,7 @@ void TfrmMain::btnStartClick()
     if (!m_Queue.CheckedRows().empty())
         m_Preview->Stop();
     TPreparedRun run;
+    m_BackgroundLoudness.Stop(); // what it has not measured yet, Start measures with its progress shown
     const bool ready = PrepareJoinRun(CCAVC, m_Queue, GlobalObject->SettingsFile(), GlobalObject->CatalogFile(),
                                       MessageService(), run, &m_Loudness);
     if (!ready)

@@ -2,6 +2,7 @@
 
 #include "app/ConversionRun.h"
 #include "app/FileQueue.h"
+#include "app/JoinTransitions.h"
 #include "app/LoudnessProgress.h"
 #include "app/MediaAdder.h"
 #include "app/WindowDrag.h"
@@ -105,6 +106,12 @@ private:
     void OpenCrop();
     void OpenWaterMark();
     void ResetRowEdits();
+    void BuildTransitionMenu();
+    void ShowRowTransition();
+    void ChooseRowTransition(TTransitionChoice choice);
+    void ChooseRowTransitionLength(double seconds);
+    void EditSelectedRows(const std::function<void(TlvFilesRecord&)>& edit);
+    void MeasureInBackground(const std::vector<int>& rows);
     TlvFilesRecord* RecordToEdit();
     void EditsChanged();
     void btnOpenClick();
@@ -159,6 +166,7 @@ private:
     QAction* actEffects = nullptr;
     QAction* actEditSeparator = nullptr;
     QAction* actResetEdits = nullptr;
+    QMenu* mnuTransition = nullptr;
     QAction* actEditAdd = nullptr;
     QAction* actEditRemove = nullptr;
     QAction* actEditClear = nullptr;
@@ -222,6 +230,7 @@ private:
     bool m_Running = false;
     TPreparedRun m_Run;
     TLoudnessProgress m_Loudness{this}; // files measured once stay known while the window lives
+    TBackgroundLoudness m_BackgroundLoudness{m_Loudness.Cache()};
     std::string m_RunError;
     std::string m_RunProblems; // what went wrong with the inputs without stopping the run
     bool m_OutputWritten = false; // the output's pass (or its correction) ended well

@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -164,12 +165,31 @@ void TfrmPreference::CreateControls()
     loudness->addWidget(Caption("Even out the files' loudness:", grpJoin));
     loudness->addWidget(cbLoudness);
     loudness->addStretch();
+    cbTransition = Named(new QComboBox(grpJoin), "cbTransition");
+    for (const auto& [text, kind] : {std::pair{"None", TTransitionKind::None},
+                                     std::pair{"Fade through black", TTransitionKind::Fade},
+                                     std::pair{"Dissolve", TTransitionKind::Dissolve}})
+        cbTransition->addItem(QString::fromLatin1(text), static_cast<int>(kind));
+    cbTransition->setToolTip(QStringLiteral("What happens where one file ends and the next begins; a file's own "
+                                            "choice (\"Transition to next\" in the list's menu) comes first. A "
+                                            "dissolve overlaps the two files, so the output is shorter."));
+    spTransitionLength = Named(new QDoubleSpinBox(grpJoin), "spTransitionLength");
+    spTransitionLength->setRange(kShortestTransition, kLongestTransition);
+    spTransitionLength->setSingleStep(0.5);
+    spTransitionLength->setDecimals(1);
+    spTransitionLength->setSuffix(QStringLiteral(" s"));
+    auto* transition = new QHBoxLayout;
+    transition->addWidget(Caption("Transition between files:", grpJoin));
+    transition->addWidget(cbTransition);
+    transition->addWidget(spTransitionLength);
+    transition->addStretch();
     auto* joins = new QVBoxLayout(grpJoin);
     joins->setContentsMargins(14, 20, 14, 14);
     joins->setSpacing(10);
     joins->addWidget(ckJoinChapters);
     joins->addLayout(lossless);
     joins->addLayout(loudness);
+    joins->addLayout(transition);
 
     btnDefault = Named(new QPushButton(QStringLiteral("&Default"), this), "btnDefault");
     btnOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "btnOk");
@@ -208,6 +228,17 @@ void TfrmPreference::CreateControls()
             [this](int index) { m_Values.SetLosslessJoin(static_cast<TPreferences::TLosslessJoin>(index)); });
     connect(cbLoudness, &QComboBox::activated, this,
             [this](int index) { m_Values.SetLoudness(cbLoudness->itemData(index).toInt()); });
+    connect(cbTransition, &QComboBox::activated, this, [this](int index) {
+        TTransition chosen = m_Values.Transition();
+        chosen.Kind = static_cast<TTransitionKind>(cbTransition->itemData(index).toInt());
+        m_Values.SetTransition(chosen);
+        ShowTransition();
+    });
+    connect(spTransitionLength, &QDoubleSpinBox::valueChanged, this, [this](double seconds) {
+        TTransition chosen = m_Values.Transition();
+        chosen.Seconds = seconds;
+        m_Values.SetTransition(chosen);
+    });
     connect(btnBrows, &QPushButton::clicked, this, &TfrmPreference::btnBrowsClick);
     connect(btnOpen, &QPushButton::clicked, this, &TfrmPreference::btnOpenClick);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmPreference::btnDefaultClick);
@@ -246,6 +277,16 @@ void TfrmPreference::ShowValues()
     ckJoinChapters->setChecked(m_Values.JoinChapters());
     cbLosslessJoin->setCurrentIndex(m_Values.LosslessJoin());
     cbLoudness->setCurrentIndex(std::max(0, cbLoudness->findData(m_Values.Loudness())));
+    ShowTransition();
+}
+
+void TfrmPreference::ShowTransition()
+{
+    const TTransition& transition = m_Values.Transition();
+    cbTransition->setCurrentIndex(std::max(0, cbTransition->findData(static_cast<int>(transition.Kind))));
+    const QSignalBlocker quiet(spTransitionLength);
+    spTransitionLength->setValue(transition.Seconds);
+    spTransitionLength->setEnabled(transition.Kind != TTransitionKind::None);
 }
 
 void TfrmPreference::ShowSnapFolder()

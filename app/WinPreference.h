@@ -10,6 +10,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,7 @@ private:
     void CreateControls();
     void FormShow();
     void ShowValues();
+    void ShowTransition();
     void ShowSnapFolder();
     void CheckBoxClick(TPreferences::TBox box, bool checked);
     void QualityChange(int value);
@@ -72,6 +74,8 @@ private:
     QCheckBox* ckJoinChapters = nullptr;
     QComboBox* cbLosslessJoin = nullptr;
     QComboBox* cbLoudness = nullptr;
+    QComboBox* cbTransition = nullptr;
+    QDoubleSpinBox* spTransitionLength = nullptr;
     QPushButton* btnDefault = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -60,6 +60,10 @@ constexpr char kUsage[] =
     "                 measure each input's loudness (EBU R128, the part in use)\n"
     "                 and raise or lower it to TARGET LUFS (-16; -23 and -14\n"
     "                 are usual), keeping true peaks at or below -1 dBTP\n"
+    "  join ... INPUT --transition KIND[:SECONDS] INPUT ...\n"
+    "                 between two inputs: none, fade (through black) or\n"
+    "                 dissolve (the two overlap), 0.5 to 3 seconds (1 when\n"
+    "                 not given), as in fade:1 or dissolve:1.5\n"
     "  EDITS apply to the input that follows them:\n"
     "    --trim START[,LENGTH]   use the input from START for LENGTH seconds\n"
     "    --crop L,T,R,B          cut that many pixels off each side\n"
@@ -235,7 +239,8 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool takesValue = argument == "-o" || argument == "--opt" || argument == "--profile" ||
-                                argument == "--out" || argument == "--loudness" || IsEditArgument(argument);
+                                argument == "--out" || argument == "--loudness" || argument == "--transition" ||
+                                IsEditArgument(argument);
         if (takesValue && i + 1 >= arguments.size()) {
             err << "tarnwick-cli: " << argument << " needs a value\n";
             return 2;
@@ -260,7 +265,21 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
             optionLines += arguments[++i] + "\n";
         else if (argument == "--out")
             folder = arguments[++i];
-        else if (argument == "--loudness") {
+        else if (argument == "--transition") {
+            if (records.empty()) {
+                err << "tarnwick-cli: --transition goes between two inputs: it sets the join into the input that "
+                       "follows it\n";
+                return 2;
+            }
+            if (TTransition transition; !ParseTransition(arguments[++i], transition)) {
+                err << "tarnwick-cli: --transition takes none, fade:SECONDS or dissolve:SECONDS, from 0.5 to 3 "
+                       "seconds, such as dissolve:1.5\n";
+                return 2;
+            }
+            records.back().Transition = arguments[i];
+            editsPending = true;
+            edited = true;
+        } else if (argument == "--loudness") {
             if (!ReadLoudnessTarget(arguments[++i], loudness)) {
                 err << "tarnwick-cli: --loudness takes a target from -40 to -5 LUFS, such as -16\n";
                 return 2;
@@ -279,7 +298,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         }
     }
     if (editsPending) {
-        err << "tarnwick-cli: edits go before the input they apply to; none follows the last ones\n";
+        err << "tarnwick-cli: edits and transitions go before the input they apply to; none follows the last ones\n";
         return 2;
     }
     const bool byProfile = profile >= 0;
@@ -289,8 +308,8 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     }
 
     if (copy && (byProfile || edited || loudness != 0)) {
-        err << "tarnwick-cli: --copy joins whole files into -o OUTPUT; profiles, edits and loudness need "
-               "re-encoding\n";
+        err << "tarnwick-cli: --copy joins whole files into -o OUTPUT; profiles, edits, transitions and loudness "
+               "need re-encoding\n";
         return 2;
     }
     TJoinSound sound;

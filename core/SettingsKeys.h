@@ -12,6 +12,7 @@ inline constexpr char kVolume[] = "volume";
 inline constexpr char kMute[] = "mute";
 inline constexpr char kPriority[] = "priority";
 inline constexpr char kJoinChapters[] = "JoinChapters";
+inline constexpr char kTransition[] = "Transition"; // between a join's files: "none", "fade:1", "dissolve:1.5"
 inline constexpr char kLoudness[] = "Loudness"; // a join's target loudness in LUFS; 0 or missing: the sound as it is
 inline constexpr char kLosslessJoin[] = "LosslessJoin"; // "1" join without re-encoding when the files allow, "0" never
 inline constexpr char kSnapFullSize[] = "snapFullSize";

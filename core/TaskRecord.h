@@ -26,6 +26,8 @@ struct TlvFilesRecord {
     bool ProcessText = false;
     bool ProcessImage = false;
     std::vector<TWmRec> WaterMarks; // drawn in this order, later ones over earlier ones
+    // Into the next file of a join: "none", "fade:1", "dissolve:1.5"; "" as the preferences say.
+    std::string Transition;
 };
 
 } // namespace tarnwick

@@ -86,6 +86,18 @@ shot_file_list()
     screenshot "$shots/file-list.png" "$MAIN" || x11_fail "no screenshot of the file list"
 }
 
+# The list's menu with "Transition to next" open for the selected row (disabled entries are passed over).
+shot_transition_menu()
+{
+    click_at "$MAIN" 75 45                    # menubtnEdit
+    sleep 0.5
+    key Down Down Down Down Right             # Crop, Trim, effects, then "Transition to next"
+    sleep 0.5
+    screenshot "$shots/transition-menu.png" "$MAIN" || x11_fail "no screenshot of the transition menu"
+    key Escape Escape
+    settle
+}
+
 # The first row playing in the preview, paused after a moment.
 shot_preview()
 {
@@ -234,6 +246,7 @@ shot_settings
 shot_preference
 shot_file_list
 shot_preview
+shot_transition_menu
 shot_information
 shot_edit_dialog 1 Crop crop.png
 shot_edit_dialog 2 Trim trim.png

@@ -11,6 +11,7 @@
 #include "engine/conversion/StageThread.h"
 #include "engine/ffmpeg/LibraryPointers.h"
 #include "engine/ffmpeg/PictureCorrection.h"
+#include "engine/options/Transitions.h"
 #include "engine/sound/PeakLimiter.h"
 
 #include <atomic>
@@ -88,12 +89,23 @@ private:
         int GraphWidth = 0, GraphHeight = 0, GraphFormat = -1, GraphInput = -1;
         TColourTags Colours; // what the encoded pictures are in (video)
         TFramePtr LastPicture;
+        // Transitions (picture stage): the segment's last TailSlots pictures wait in Tail until its end decides
+        // what they become; a dissolve hands them on to Outgoing, to be mixed one by one into the next segment's
+        // first pictures; a fade brings the next segment's first IncomingSlots pictures up from Black.
+        std::deque<std::shared_ptr<AVFrame>> Tail, Outgoing;
+        size_t TailSlots = 0;
+        int64_t IncomingSlots = 0, IncomingDone = 0;
+        TFramePtr Black;
         SwrContext* Resampler = nullptr;
         AVChannelLayout ResamplerLayout{};
         int ResamplerRate = 0, ResamplerFormat = -1;
         AVAudioFifo* Fifo = nullptr;        // planar float, the encoder's rate and channels
         SwrContext* SampleConverter = nullptr; // planar float to the encoder's sample format, when it differs
-        int FadeInLeft = 0;                 // samples of the segment's start still to fade in
+        int FadeInLength = 0, FadeInLeft = 0; // samples of the segment's start to fade in, and still to
+        bool FadeInKeepsPower = false;        // a crossfade's rise, not a fade's
+        // A dissolve's outgoing sound, already faded out, mixed into the next segment's first samples.
+        std::vector<std::vector<float>> Crossfade;
+        size_t CrossfadeAt = 0;
         int SoundSegment = 0;               // the input whose sound arrives now
         // The true-peak limiter between the queue and the encoder: its output waits in Limited; its first
         // LimiterSkip samples are its own delay.
@@ -149,6 +161,7 @@ private:
     void WriteHeaders();
     void LogStreamMapping();
     void StartStages();
+    void PlanTransitions();
 
     // Reading
     int ChooseInput();
@@ -197,15 +210,22 @@ private:
     void EmitVideo(TOutStream& out, const AVFrame* picture, int64_t outputTime);
     void EncodeVideoFrame(TOutStream& out, const AVFrame* picture);
     void PadVideo(TOutStream& out, int64_t untilMicroseconds);
+    void HoldOrSend(TOutStream& out, std::shared_ptr<AVFrame> frame);
+    void SendPicture(TOutStream& out, std::shared_ptr<AVFrame> frame);
+    const AVFrame& BlackFor(TOutStream& out);
 
     // Sound (each sound stream's stage)
     void AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime);
     void OpenSoundQueue(TOutStream& out, const AVChannelLayout& layout, AVSampleFormat format, int rate);
     void ConfigureResampler(TOutStream& out, const AVFrame* frame);
     void QueueSilence(TOutStream& out, int64_t samples);
+    // Into the queue, with what a dissolve still has of the segment before mixed in.
+    void QueueSamples(TOutStream& out, const std::vector<void*>& planes, int count);
     void FitAudio(TOutStream& out, int64_t untilMicroseconds);
-    void EndSoundSegment(TOutStream& out, int64_t untilMicroseconds);
+    void EndSoundSegment(TOutStream& out, int64_t untilMicroseconds, const TTransition& transition,
+                         int64_t nextStart);
     void RewriteQueue(TOutStream& out, int keep, int fadeOut);
+    void SetAsideCrossfade(TOutStream& out, int count);
     void FadeIn(TOutStream& out, const std::vector<void*>& planes, int count);
     void PassThroughLimiter(TOutStream& out, int count, bool draining);
     float SegmentGain(const TOutStream& out) const;
@@ -226,6 +246,19 @@ private:
 
     // Joins
     void EndSegment();
+    // Transitions: into the segment after this one (none after the last, or when a stream is copied)
+    TTransition TransitionAfter(int segment) const;
+    // Reading thread: where the next segment starts, on the picture's grid when there is one.
+    int64_t NextSegmentStart(int64_t end, const TTransition& transition) const;
+    // Picture stage: how many of the segment's last pictures wait for its end.
+    void HoldTail(TOutStream& out, int segment);
+    // Picture stage, at the segment's end: fades its tail to black, or hands it on to be dissolved.
+    void EndPictureSegment(TOutStream& out, const TTransition& transition, int64_t nextStart);
+    // A picture of the next segment as its transition shows it.
+    std::shared_ptr<AVFrame> TransitionPicture(TOutStream& out, const AVFrame* picture);
+    // What still waits at the end of the run, as it is.
+    void SendHeldPictures(TOutStream& out);
+    int64_t Slots(const TOutStream& out, int64_t microseconds) const;
     int64_t CurrentSegmentEnd(bool stopped) const;
     bool WantsJoinChapters() const;
     std::vector<TJoinChapter> JoinChapters(bool final) const;
@@ -243,6 +276,8 @@ private:
     int m_Segment = 0;
     int64_t m_SegmentStart = 0; // microseconds on the output time line
     std::vector<int64_t> m_SegmentEnds; // of the segments done
+    std::vector<int64_t> m_SegmentStarts{0}; // of the segments begun: a dissolve starts one before the last ends
+    int64_t m_SoundHold = 0; // microseconds of sound queued in a join, so that its end can still be cut or mixed
     int64_t m_StartClock = 0;
     double m_ReadingCpuStart = 0; // the reading thread's processor time at the start
     int64_t m_LastReport = 0;

@@ -208,16 +208,13 @@ void TConversion::EmitVideo(TOutStream& out, const AVFrame* picture, int64_t out
 
 void TConversion::EncodeVideoFrame(TOutStream& out, const AVFrame* picture)
 {
-    std::shared_ptr<AVFrame> frame = SharedFrame(picture);
+    std::shared_ptr<AVFrame> frame = TransitionPicture(out, picture);
     frame->pts = out.NextPts++;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
     ++out.Pictures;
     // Before the encoder has it: the preview only reads the picture, but not at the same time.
     m_Task.PreviewStep(frame.get(), av_rescale_q(frame->pts, av_inv_q(out.Plan->FrameRate), kMicroseconds));
-    if (out.Encoding)
-        out.Encoding->Post([this, &out, frame] { SendToEncoder(out, frame.get()); });
-    else
-        SendToEncoder(out, frame.get());
+    HoldOrSend(out, std::move(frame));
 }
 
 // Repeats the last picture (black when there is none) up to a time.
@@ -230,15 +227,7 @@ void TConversion::PadVideo(TOutStream& out, int64_t untilMicroseconds)
         return;
     if (!out.LastPicture) {
         out.LastPicture = NewFrame();
-        out.LastPicture->width = out.Encoder->width;
-        out.LastPicture->height = out.Encoder->height;
-        out.LastPicture->format = out.Encoder->pix_fmt;
-        av_frame_get_buffer(out.LastPicture.get(), 0);
-        ptrdiff_t linesizes[4];
-        for (int i = 0; i < 4; ++i)
-            linesizes[i] = out.LastPicture->linesize[i];
-        av_image_fill_black(out.LastPicture->data, linesizes, out.Encoder->pix_fmt, AVCOL_RANGE_MPEG,
-                            out.Encoder->width, out.Encoder->height);
+        av_frame_ref(out.LastPicture.get(), &BlackFor(out));
     }
     while (out.NextPts < until && out.Pictures < m_Options.VideoFrames && !m_Task.BreakRequested())
         EncodeVideoFrame(out, out.LastPicture.get());

@@ -82,8 +82,23 @@ void TConversion::Prepare()
     WriteHeaders();
     LogStreamMapping();
     StartStages();
+    PlanTransitions();
     m_StartClock = m_LastReport = av_gettime_relative();
     m_ReadingCpuStart = TStageThread::CallerCpuSeconds();
+}
+
+// Each segment's last pictures wait for its transition; a join's sound waits long enough for its end to be cut
+// where the picture ends, and mixed into the next segment's.
+void TConversion::PlanTransitions()
+{
+    constexpr int64_t kJoinSoundLag = 2 * AV_TIME_BASE;
+    int64_t longest = 0;
+    for (int segment = 0; segment < static_cast<int>(m_Inputs.size()); ++segment)
+        longest = std::max(longest, TransitionShare(TransitionAfter(segment)));
+    m_SoundHold = kJoinSoundLag + longest;
+    for (TOutStream& out : m_OutStreams)
+        if (out.Plan->Type == AVMEDIA_TYPE_VIDEO && out.Maker)
+            HoldTail(out, 0);
 }
 
 void TConversion::BuildStreams()

@@ -14,7 +14,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int64_t kJoinAudioLag = 2; // seconds of sound held back so a segment's end can still be cut
 constexpr AVSampleFormat kWorkFormat = AV_SAMPLE_FMT_FLTP; // what the sound is queued in
 constexpr double kJoinFade = 0.005; // seconds faded out and in at a join, so that the wave does not jump
 // dB below the ceiling the limiter aims at: lossy encoders raise sudden peaks by up to a decibel or so.
@@ -33,6 +32,13 @@ void ApplySegmentGain(const std::vector<void*>& planes, int count, float gain)
 float FadeGain(int64_t at, int64_t length)
 {
     return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(at) / static_cast<double>(length)));
+}
+
+// A quarter sine over length samples: with its mirror it keeps the power of two unrelated sounds even across a
+// crossfade.
+float PowerGain(int64_t at, int64_t length)
+{
+    return static_cast<float>(std::sin(std::numbers::pi / 2 * (static_cast<double>(at) + 0.5) / static_cast<double>(length)));
 }
 
 // Planar float buffers of the queue's kind, freed with the object.
@@ -174,13 +180,34 @@ void TConversion::QueueSilence(TOutStream& out, int64_t samples)
     const int channels = SoundChannels(out);
     const int chunk = static_cast<int>(std::min<int64_t>(samples, 65536));
     const TSoundBuffer silence(channels, chunk);
-    av_samples_set_silence(silence.Planes(), 0, chunk, channels, kWorkFormat);
+    std::vector<void*> planes(static_cast<size_t>(channels));
+    for (int c = 0; c < channels; ++c)
+        planes[static_cast<size_t>(c)] = silence.Plane(c);
     for (int64_t left = samples; left > 0;) {
         const int n = static_cast<int>(std::min<int64_t>(left, chunk));
-        av_audio_fifo_write(out.Fifo, reinterpret_cast<void**>(silence.Planes()), n);
+        av_samples_set_silence(silence.Planes(), 0, n, channels, kWorkFormat); // a crossfade may have mixed in
+        QueueSamples(out, planes, n);
         left -= n;
         out.NextPts += n;
     }
+}
+
+void TConversion::QueueSamples(TOutStream& out, const std::vector<void*>& planes, int count)
+{
+    if (!out.Crossfade.empty()) {
+        const size_t n = std::min(static_cast<size_t>(count), out.Crossfade.front().size() - out.CrossfadeAt);
+        for (size_t c = 0; c < planes.size() && c < out.Crossfade.size(); ++c) {
+            auto* samples = static_cast<float*>(planes[c]);
+            for (size_t i = 0; i < n; ++i)
+                samples[i] += out.Crossfade[c][out.CrossfadeAt + i];
+        }
+        out.CrossfadeAt += n;
+        if (out.CrossfadeAt >= out.Crossfade.front().size()) {
+            out.Crossfade.clear();
+            out.CrossfadeAt = 0;
+        }
+    }
+    av_audio_fifo_write(out.Fifo, const_cast<void**>(planes.data()), count);
 }
 
 void TConversion::AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime)
@@ -248,7 +275,7 @@ void TConversion::AudioOut(TOutStream& out, AVFrame* frame, int64_t outputTime)
             planes[static_cast<size_t>(c)] = buffer.Plane(c) + offset;
         ApplySegmentGain(planes, count, SegmentGain(out));
         FadeIn(out, planes, count);
-        av_audio_fifo_write(out.Fifo, planes.data(), count);
+        QueueSamples(out, planes, count);
         out.NextPts += count;
     }
     EncodeQueuedAudio(out, false);
@@ -271,18 +298,54 @@ void TConversion::FitAudio(TOutStream& out, int64_t untilMicroseconds)
     out.NextPts -= excess;
 }
 
-// The segment's sound ends at the time: padded or cut there, then its last milliseconds fade out and the
-// next segment's first ones will fade in, so that the wave meets itself at the join without a step.
-void TConversion::EndSoundSegment(TOutStream& out, int64_t untilMicroseconds)
+// The segment's sound ends at the time: padded or cut there, then its end fades out and the next segment's
+// start will fade in: over a few milliseconds, so that the wave meets itself at the join without a step, or
+// over half a fade through black. A dissolve takes its last samples out of the queue, faded out, to be
+// mixed into the next segment's first ones, which fade in over the same length.
+void TConversion::EndSoundSegment(TOutStream& out, int64_t untilMicroseconds, const TTransition& transition,
+                                  int64_t nextStart)
 {
     if (!out.Fifo)
         return;
     FitAudio(out, untilMicroseconds);
-    const int fade = static_cast<int>(std::lround(kJoinFade * SoundRate(out)));
-    RewriteQueue(out, av_audio_fifo_size(out.Fifo), std::min(fade, av_audio_fifo_size(out.Fifo)));
-    out.FadeInLeft = fade;
+    const int rate = SoundRate(out);
+    const int queued = av_audio_fifo_size(out.Fifo);
+    int fade = static_cast<int>(std::lround(kJoinFade * rate));
+    if (transition.Kind == TTransitionKind::Fade)
+        fade = static_cast<int>(av_rescale(TransitionShare(transition), rate, AV_TIME_BASE));
+    if (transition.Kind == TTransitionKind::Dissolve) {
+        const int64_t overlap = av_rescale(untilMicroseconds, rate, AV_TIME_BASE) - av_rescale(nextStart, rate, AV_TIME_BASE);
+        fade = static_cast<int>(std::clamp<int64_t>(overlap, 0, queued));
+        SetAsideCrossfade(out, fade);
+    } else {
+        RewriteQueue(out, queued, std::min(fade, queued));
+    }
+    out.FadeInLength = out.FadeInLeft = fade;
+    out.FadeInKeepsPower = transition.Kind == TTransitionKind::Dissolve;
     out.SegmentStarted = false;
     ++out.SoundSegment;
+}
+
+// The queue's last samples leave it, faded out, and wait to be mixed into what follows.
+void TConversion::SetAsideCrossfade(TOutStream& out, int count)
+{
+    const int channels = SoundChannels(out);
+    const int keep = av_audio_fifo_size(out.Fifo) - count;
+    const int all = av_audio_fifo_size(out.Fifo);
+    const TSoundBuffer buffer(channels, all);
+    av_audio_fifo_read(out.Fifo, reinterpret_cast<void**>(buffer.Planes()), all);
+    av_audio_fifo_reset(out.Fifo);
+    std::vector<void*> kept(static_cast<size_t>(channels));
+    for (int c = 0; c < channels; ++c)
+        kept[static_cast<size_t>(c)] = buffer.Plane(c);
+    av_audio_fifo_write(out.Fifo, kept.data(), keep);
+    out.Crossfade.assign(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(count)));
+    out.CrossfadeAt = 0;
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < count; ++i)
+            out.Crossfade[static_cast<size_t>(c)][static_cast<size_t>(i)] =
+                buffer.Plane(c)[keep + i] * PowerGain(count - 1 - i, count);
+    out.NextPts -= count;
 }
 
 float TConversion::SegmentGain(const TOutStream& out) const
@@ -311,11 +374,12 @@ void TConversion::FadeIn(TOutStream& out, const std::vector<void*>& planes, int 
 {
     if (out.FadeInLeft <= 0)
         return;
-    const int length = static_cast<int>(std::lround(kJoinFade * SoundRate(out)));
+    const int length = out.FadeInLength;
     const int n = std::min(count, out.FadeInLeft);
     for (void* plane : planes)
         for (int i = 0; i < n; ++i)
-            static_cast<float*>(plane)[i] *= FadeGain(length - out.FadeInLeft + i, length);
+            static_cast<float*>(plane)[i] *= out.FadeInKeepsPower ? PowerGain(length - out.FadeInLeft + i, length)
+                                                                  : FadeGain(length - out.FadeInLeft + i, length);
     out.FadeInLeft -= n;
 }
 
@@ -326,7 +390,7 @@ void TConversion::EncodeQueuedAudio(TOutStream& out, bool draining)
                                                                       : 1024;
     const int outRate = SoundRate(out);
     // In join mode some sound stays queued so that a segment's end can still be cut.
-    const int held = m_Join && !draining ? static_cast<int>(kJoinAudioLag * outRate) : 0;
+    const int held = m_Join && !draining ? static_cast<int>(av_rescale(m_SoundHold, outRate, AV_TIME_BASE)) : 0;
     const int channels = SoundChannels(out);
     const AVSampleFormat format = out.Amr ? AV_SAMPLE_FMT_S16 : out.Encoder->sample_fmt;
     const bool variable = !out.Amr && (out.Encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);

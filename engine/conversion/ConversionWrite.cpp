@@ -137,6 +137,8 @@ void TConversion::Finish(bool failing)
     for (TOutStream& out : m_OutStreams) {
         if (out.Plan->Copy)
             continue;
+        if (!out.EncoderFailed)
+            SendHeldPictures(out);
         if (out.Fifo)
             EncodeQueuedAudio(out, true);
         // x264 waits forever on its own threads when flushed after a refusal.

@@ -537,11 +537,30 @@ bool TCustomFFmpeg::InputsHave(AVMediaType type, bool firstOnly) const
     return false;
 }
 
+// Why the inputs cannot take their transitions: the first too short for the ones beside it.
+std::string TCustomFFmpeg::TransitionsRefusal() const
+{
+    for (size_t i = 0; m_Inputs.size() >= 2 && i < m_Inputs.size(); ++i) {
+        const TTransition before = i > 0 ? m_Inputs[i - 1]->Edits.Next : TTransition{};
+        const TTransition after = i + 1 < m_Inputs.size() ? m_Inputs[i]->Edits.Next : TTransition{};
+        if (std::string refusal = TransitionRefusal(m_Inputs[i]->Name, m_Inputs[i]->UsedDuration(), before, after);
+            !refusal.empty())
+            return refusal;
+    }
+    return {};
+}
+
 int TCustomFFmpeg::OpenOutputFile(const std::string& fileName, bool join)
 {
     if (m_JoinMode) {
         m_ErrorText = "Cannot join more than one output file.";
         return -1;
+    }
+    if (join) {
+        if (const std::string refusal = TransitionsRefusal(); !refusal.empty()) {
+            m_ErrorText = refusal;
+            return -1;
+        }
     }
     if (!HasRoomFor(false))
         return -1;
@@ -632,10 +651,14 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& fileName, bool join)
 
     if (join && InputFileCount() >= 2) {
         m_JoinMode = true;
-        int64_t sum = 0;
-        for (const auto& input : m_Inputs)
-            sum += std::max<int64_t>(input->UsedDuration(), 0);
-        m_TotalDuration = sum == 0 ? -1 : sum;
+        std::vector<int64_t> lengths;
+        std::vector<TTransition> transitions;
+        for (const auto& input : m_Inputs) {
+            lengths.push_back(input->UsedDuration());
+            transitions.push_back(input->Edits.Next);
+        }
+        const int64_t joined = JoinedLength(lengths, transitions);
+        m_TotalDuration = joined == 0 ? -1 : joined;
     }
     m_Outputs.push_back(std::move(output));
     return OutputFileCount();

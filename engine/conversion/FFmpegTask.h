@@ -179,6 +179,8 @@ private:
     struct TInputFile;
     struct TOutputFile;
     bool InputsHave(AVMediaType type, bool firstOnly) const;
+    // Why the inputs of a join cannot take their transitions: the first too short for the ones beside it.
+    std::string TransitionsRefusal() const;
     void NewStream(TOutputFile& output, AVMediaType type);
     void ConfigureEncoder(TOutputStreamPlan& plan, AVFormatContext* context);
     std::vector<std::unique_ptr<TInputFile>> m_Inputs;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/options/TaskOptions.h"
+#include "engine/options/Transitions.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@ struct TInputEdits {
     int CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0; // source pixels
     TFitMode Fit = TFitMode::Stretch;
     double SoundGain = 0; // dB the file's sound is raised or lowered by in a join, as its loudness asks
+    TTransition Next;     // into the next file of a join
 };
 
 // The options of one input file.

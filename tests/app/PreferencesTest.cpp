@@ -127,6 +127,8 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     preferences.SetLoudness(-3); // no target: ignored
     EXPECT_EQ(preferences.Loudness(), 0);
     preferences.SetLoudness(-16);
+    EXPECT_EQ(preferences.Transition().Kind, TTransitionKind::None); // none without a key
+    preferences.SetTransition({TTransitionKind::Fade, 2});
     preferences.SetJoinChapters(false);
     preferences.SetLosslessJoin(TPreferences::ljAlways);
     EXPECT_EQ(preferences.Priority(), 0);
@@ -146,10 +148,12 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     EXPECT_TRUE(preferences.JoinChapters());
     EXPECT_EQ(preferences.LosslessJoin(), TPreferences::ljAsk);
     EXPECT_EQ(preferences.Loudness(), 0);
+    EXPECT_EQ(preferences.Transition().Kind, TTransitionKind::None);
 
     preferences.SetJoinChapters(false);
     preferences.SetLosslessJoin(TPreferences::ljNever);
     preferences.SetLoudness(-23);
+    preferences.SetTransition({TTransitionKind::Dissolve, 1.5});
     preferences.Save(m_Messages);
     EXPECT_EQ(Value("snapOutPutDir"), Fallback());
     EXPECT_TRUE(std::filesystem::is_directory(Fallback()));
@@ -162,15 +166,19 @@ TEST_F(PreferencesTest, DefaultsChangeOnlyTheValuesAndOkStoresThem)
     EXPECT_EQ(Value("JoinChapters"), "0");
     EXPECT_EQ(Value("LosslessJoin"), "0");
     EXPECT_EQ(Value("Loudness"), "-23");
+    EXPECT_EQ(Value("Transition"), "dissolve:1.5");
     EXPECT_TRUE(m_Messages.Shown.empty());
     preferences.Load();
     EXPECT_FALSE(preferences.JoinChapters());
     EXPECT_EQ(preferences.LosslessJoin(), TPreferences::ljNever);
     EXPECT_EQ(preferences.Loudness(), -23);
-    // A stored value that is no target reads as off.
+    EXPECT_EQ(preferences.Transition(), (TTransition{TTransitionKind::Dissolve, 1.5}));
+    // Stored values that mean nothing read as off.
     Store("Loudness", "-99");
+    Store("Transition", "dissolve:9");
     preferences.Load();
     EXPECT_EQ(preferences.Loudness(), 0);
+    EXPECT_EQ(preferences.Transition().Kind, TTransitionKind::None);
 }
 
 TEST_F(PreferencesTest, OkStoresTheDefaultForAnEmptyBoxAndTellsOfAFolderGoneMeanwhile)

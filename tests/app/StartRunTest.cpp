@@ -11,6 +11,7 @@
 #include "tests/support/PhoneClips.h"
 #include "tests/support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -75,6 +76,25 @@ protected:
         m_Queue.Row(m_Queue.Append(std::move(record))).Checked = checked;
     }
 
+    // Runs what Start queued to its end; false when it did not end within a minute.
+    bool RunQueued()
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool finished = false;
+        m_Engine.SetTriggerEventInMainThread(false);
+        m_Engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
+            std::lock_guard guard(lock);
+            finished = finished || info.TaskIndex == -1;
+            ended.notify_all();
+        };
+        m_Engine.StartTask(1);
+        std::unique_lock guard(lock);
+        const bool ok = ended.wait_for(guard, std::chrono::seconds(60), [&] { return finished; });
+        guard.unlock();
+        m_Engine.ClearTasks();
+        return ok;
+    }
     bool Prepare(TPreparedRun& run, TJoinLoudness* loudness = nullptr)
     {
         return PrepareJoinRun(m_Engine, m_Queue, m_Work.File("tarnwick.ini"), kDataFolder + "/tarnwickformat.ini",
@@ -333,21 +353,7 @@ TEST_F(StartRunTest, EvenLoudnessMeasuresTheFilesFirstAndJoinsThemAtTheTarget)
     for (int row = 0; row < 2; ++row)
         EXPECT_TRUE(loudness.Cache().Find(*m_Queue.Row(row).Record)) << row;
 
-    std::mutex lock;
-    std::condition_variable ended;
-    bool finished = false;
-    m_Engine.SetTriggerEventInMainThread(false);
-    m_Engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
-        std::lock_guard guard(lock);
-        finished = finished || info.TaskIndex == -1;
-        ended.notify_all();
-    };
-    m_Engine.StartTask(1);
-    {
-        std::unique_lock guard(lock);
-        ASSERT_TRUE(ended.wait_for(guard, std::chrono::seconds(60), [&] { return finished; }));
-    }
-    m_Engine.ClearTasks();
+    ASSERT_TRUE(RunQueued());
     for (int segment = 0; segment < 2; ++segment)
         EXPECT_NEAR(CheckedLoudness(run.OutputFile, segment * 2 + 0.2, 1.6).Integrated, -23, 1.0) << segment;
 
@@ -359,6 +365,37 @@ TEST_F(StartRunTest, EvenLoudnessMeasuresTheFilesFirstAndJoinsThemAtTheTarget)
     EXPECT_FALSE(Prepare(run, &broken));
     EXPECT_EQ(m_Messages.Shown, std::vector<std::string>{"Warning: " + m_Work.File("loud.mp4") +
                                                           ": the sound cannot be decoded"});
+    EXPECT_EQ(m_Engine.TaskCount(), 0);
+}
+
+// The preference sets every join's transition; a row's own choice comes first. Files whose packets could be
+// copied are not offered a copy then: a copy cannot fade.
+TEST_F(StartRunTest, TransitionsComeFromThePreferencesUnlessAJoinChoosesItsOwn)
+{
+    Settings().WriteString("settings", "Transition", "dissolve:1");
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+        TMediaRecipe recipe;
+        recipe.Duration = 2;
+        MakeMedia(recipe, m_Work.File(name));
+        AddRow(m_Work.File(name));
+    }
+    m_Queue.Row(1).Record->Transition = "fade:1";
+    TPreparedRun run;
+    ASSERT_TRUE(Prepare(run));
+    EXPECT_FALSE(run.Copy);
+    EXPECT_TRUE(m_Messages.Shown.empty()) << testing::PrintToString(m_Messages.Shown);
+    EXPECT_NEAR(static_cast<double>(run.RunLength), 5e6, 0.1e6) << "three files of 2 s and one dissolve of 1 s";
+
+    ASSERT_TRUE(RunQueued());
+    EXPECT_NEAR(FormatDuration(run.OutputFile), 5.0, 0.1);
+
+    // A file too short for the transitions on both its sides is named, and nothing is queued.
+    m_Queue.Row(1).Record->Transition = "dissolve:1.5";
+    m_Queue.Row(1).Record->TrimLength = 2000000;
+    m_Queue.Row(0).Record->Transition = "dissolve:1";
+    EXPECT_FALSE(Prepare(run));
+    ASSERT_EQ(m_Messages.Shown.size(), 1u);
+    EXPECT_THAT(m_Messages.Shown[0], testing::HasSubstr("two.mp4 lasts 2"));
     EXPECT_EQ(m_Engine.TaskCount(), 0);
 }
 

@@ -166,6 +166,39 @@ TEST_F(FileListTest, ContextMenuActsOnlyWithASelectedRow)
     EXPECT_EQ(List().model()->index(0, 2).data().toString(), "1");
 }
 
+// "Transition to next" sets the selected rows' joins into the file after them; the menu shows the first
+// selected row's choice, and a length only for a transition of the row's own.
+TEST_F(FileListTest, TransitionToNextSetsTheSelectedRowsJoins)
+{
+    const TClips& clips = TClips::Get();
+    Add({clips.Path("alpha.mp4"), clips.Path("bravo.mp4"), clips.Path("charlie.mp4")});
+    auto* menu = Control<QMenu>(*Window, "mnuTransition");
+    const auto entry = [menu](const QString& text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return action;
+        ADD_FAILURE() << text.toStdString();
+        return static_cast<QAction*>(nullptr);
+    };
+    Select({0, 1});
+    emit List().ContextMenuRequested(Window->mapToGlobal(QPoint(100, 200)));
+    EXPECT_TRUE(menu->menuAction()->isEnabled());
+    Control<QMenu>(*Window, "mnuEdit")->hide();
+    emit menu->aboutToShow();
+    EXPECT_TRUE(entry("As in the &preferences")->isChecked());
+    EXPECT_FALSE(entry("1.5 s")->isEnabled());
+    entry("&Dissolve")->trigger();
+    emit menu->aboutToShow();
+    ASSERT_TRUE(entry("1.5 s")->isEnabled());
+    EXPECT_TRUE(entry("1 s")->isChecked());
+    entry("1.5 s")->trigger();
+    for (const int row : {0, 1})
+        EXPECT_EQ(Window->Queue().Row(row).Record->Transition, "dissolve:1.5") << row;
+    EXPECT_EQ(Window->Queue().Row(2).Record->Transition, "");
+    EXPECT_THAT(List().model()->index(1, 0).data(Qt::ToolTipRole).toString().toStdString(),
+                ::testing::HasSubstr("Transition to the next file: dissolve, 1.5 s"));
+}
+
 TEST_F(FileListTest, DroppedFolderAddsItsMediaFilesInNameOrder)
 {
     const TClips& clips = TClips::Get();

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +100,14 @@ TEST_F(PreferenceTest, NeitherBothFormatsNorBothSizesCanBeUnticked)
     ASSERT_GE(broadcast, 0);
     loudness->setCurrentIndex(broadcast);
     emit loudness->activated(broadcast);
+    auto* transition = Control<QComboBox>(*Dialog, "cbTransition");
+    auto* length = Control<QDoubleSpinBox>(*Dialog, "spTransitionLength");
+    EXPECT_EQ(transition->currentText(), QStringLiteral("None"));
+    EXPECT_FALSE(length->isEnabled()) << "no length for no transition";
+    transition->setCurrentIndex(transition->findText(QStringLiteral("Dissolve")));
+    emit transition->activated(transition->currentIndex());
+    ASSERT_TRUE(length->isEnabled());
+    length->setValue(2.5);
 
     Click("btnOk");
     EXPECT_FALSE(Dialog->isVisible());
@@ -109,6 +118,7 @@ TEST_F(PreferenceTest, NeitherBothFormatsNorBothSizesCanBeUnticked)
     EXPECT_EQ(Stored("JoinChapters"), "0");
     EXPECT_EQ(Stored("LosslessJoin"), "1");
     EXPECT_EQ(Stored("Loudness"), "-23");
+    EXPECT_EQ(Stored("Transition"), "dissolve:2.5");
 }
 
 TEST_F(PreferenceTest, DefaultThenCancelWritesNothing)

@@ -93,7 +93,7 @@ TEST(CliJoin, EachInputsEditsShapeItsPartOfTheJoin)
 
     // Edits need an input after them, and values they understand.
     EXPECT_EQ(RunCli({"join", "-o", out, folder.File("a.mp4"), "--trim", "1"}, output), 2);
-    EXPECT_THAT(output, HasSubstr("edits go before the input they apply to"));
+    EXPECT_THAT(output, HasSubstr("edits and transitions go before the input they apply to"));
     EXPECT_EQ(RunCli({"join", "-o", out, "--crop", "1,2,3", folder.File("a.mp4")}, output), 2);
     EXPECT_THAT(output, HasSubstr("--crop needs LEFT,TOP,RIGHT,BOTTOM"));
     EXPECT_EQ(RunCli({"join", "-o", out, "--effects", "600,0,255,0", folder.File("a.mp4")}, output), 2);

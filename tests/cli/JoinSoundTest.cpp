@@ -1,4 +1,4 @@
-// The sound of joins: even loudness across files of different sources.
+// The sound and the look of joins: even loudness across files of different sources, transitions.
 #include "tests/cli/CliProgram.h"
 #include "tests/support/MediaChecks.h"
 #include "tests/support/TempDir.h"
@@ -87,4 +87,34 @@ TEST(JoinSound, ATargetOutsideTheRangeIsRefused)
     }
     EXPECT_EQ(RunCli({"join", "--copy", "-o", "x.mp4", "--loudness", "-16", "in.mp4"}, log), 2);
     EXPECT_THAT(log, ::testing::HasSubstr("loudness need re-encoding"));
+}
+
+// A transition goes between the two inputs it joins; anything else is a usage error.
+TEST(JoinSound, TransitionsGoBetweenTheInputsTheyJoin)
+{
+    TTempDir folder;
+    const std::vector<std::string> clips = UnevenClips(folder);
+    const std::string output = folder.File("joined.mp4");
+    std::string log;
+    ASSERT_EQ(RunCli({"join", "-o", output, "--opt", "vcodec=mpeg4", "--opt", "r=25", "--opt", "acodec=aac", clips[0],
+                      "--transition", "fade:1", clips[1], "--transition", "dissolve:1", clips[2]},
+                     log),
+              0)
+        << log;
+    EXPECT_NEAR(FormatDuration(output), 3 + 3 + 3 - 1, 0.05);
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--transition", "fade:1", clips[0], clips[1]}, "--transition goes between two inputs"},
+        {{clips[0], clips[1], "--transition", "fade:1"}, "none follows the last ones"},
+        {{clips[0], "--transition", "wipe:1", clips[1]}, "--transition takes none, fade:SECONDS or dissolve:SECONDS"},
+        {{clips[0], "--transition", "dissolve:4", clips[1]}, "from 0.5 to 3 seconds"},
+        {{"--copy", clips[0], "--transition", "fade", clips[1]}, "transitions and loudness need re-encoding"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        SCOPED_TRACE(message);
+        std::vector<std::string> command = {"join", "-o", folder.File("refused.mp4")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        EXPECT_EQ(RunCli(command, log), 2);
+        EXPECT_THAT(log, ::testing::HasSubstr(message));
+    }
 }

@@ -5,6 +5,7 @@
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "engine/ffmpeg/FFmpegLogger.h"
 #include "engine/options/OptionRecords.h"
+#include "tests/engine/conversion/EngineRun.h"
 #include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
@@ -32,89 +33,6 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-struct TRunResult {
-    bool Finished = false;
-    std::string Error;
-    std::string Problems;
-    std::vector<TProgressReport> Reports;
-};
-
-TInputOptions InputNamed(const std::string& name)
-{
-    TInputOptions input;
-    input.FileName = name;
-    return input;
-}
-
-// One task: the inputs in order, one output with the option lines, run in
-// the calling thread; the hook, when given, sees every picture.
-TRunResult Convert(const std::vector<TInputOptions>& inputs, const std::string& output, TOutputOptions options,
-                   std::function<void(TFrameEvent&)> hook = nullptr, bool joinChapters = true)
-{
-    TRunResult result;
-    TCustomFFmpeg task;
-    task.Initialize();
-    task.JoinChapters = joinChapters;
-    for (const TInputOptions& input : inputs) {
-        ApplyInputRecord(task, input);
-        if (!task.OpenInputFile(input.FileName)) {
-            result.Error = task.ErrorText();
-            return result;
-        }
-        if (!task.SetInputEdits(task.InputFileCount() - 1, input.Edits)) {
-            result.Error = task.ErrorText();
-            return result;
-        }
-    }
-    task.HookCallback = std::move(hook);
-    TDefaultList list = ApplyOutputRecord(task, options);
-    if (task.OpenOutputFile(output, options.Join) < 0) {
-        result.Error = task.ErrorText();
-        return result;
-    }
-    AddExtraStreams(task, options, list);
-    task.ProgressInterval = 0;
-    task.ProgressCallback = [&](const TProgressReport& report) { result.Reports.push_back(report); };
-    task.Start(false, tpNormal);
-    result.Finished = task.Finished();
-    result.Problems = task.Problems();
-    if (task.ExceptionRaised())
-        result.Error = task.ExceptionMsg();
-    return result;
-}
-
-TRunResult Convert(const std::vector<std::string>& inputs, const std::string& output, TOutputOptions options)
-{
-    std::vector<TInputOptions> plain;
-    for (const std::string& input : inputs)
-        plain.push_back(InputNamed(input));
-    return Convert(plain, output, std::move(options));
-}
-
-TRunResult Convert(const std::vector<std::string>& inputs, const std::string& output, const std::string& lines,
-                   bool join)
-{
-    TOutputOptions options;
-    options.Join = join;
-    options.ExtOptions = lines;
-    return Convert(inputs, output, options);
-}
-
-// "start,end,title" per chapter, from ffprobe.
-std::vector<std::string> ChaptersOf(const std::string& path)
-{
-    std::string listed;
-    RunProgram({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time,end_time:chapter_tags=title", "-of",
-                "csv=p=0", path},
-               &listed);
-    std::vector<std::string> lines;
-    std::istringstream text(listed);
-    for (std::string line; std::getline(text, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
 
 class ConversionTest : public ::testing::Test {
 protected:
