@@ -35,7 +35,7 @@ namespace tarnwick {
 namespace {
 
 constexpr int kWidth = 480;
-constexpr int kHeight = 500;
+constexpr int kHeight = 540;
 
 
 // A slider of the skin: a styled groove makes Qt leave out the tick marks,

@@ -57,7 +57,7 @@ TEST_F(PreferenceTest, ShowsTheStoredValuesInAFixedModalWindow)
     settings.WriteString("settings", "priority", "3");
     Dialog->show();
     EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Preference"));
-    EXPECT_EQ(Dialog->size(), QSize(480, 500));
+    EXPECT_EQ(Dialog->size(), QSize(480, 540));
     EXPECT_TRUE(Dialog->isModal());
     EXPECT_EQ(Box(), Snaps());
     EXPECT_TRUE(Control<QLineEdit>(*Dialog, "edtSnapDirectory")->isReadOnly());
