@@ -130,14 +130,10 @@ void TBackgroundLoudness::Work()
                 return;
             record = std::move(m_Waiting.front());
             m_Waiting.pop_front();
-            if (m_Cache.Find(record))
-                continue;
             m_Measuring = true;
         }
-        const TLoudnessResult result = MeasureLoudness(record.SourceFile, record.TrimStart, record.TrimLength,
-                                                       [this](double) { return !m_Stopping; });
-        if (result.Measured)
-            m_Cache.Store(record, result.Integrated);
+        std::string unreadable; // Start tells it
+        m_Cache.MeasureAll({record}, [this](double) { return !m_Stopping; }, unreadable);
     }
 }
 

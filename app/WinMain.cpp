@@ -661,9 +661,7 @@ void TfrmMain::AddOutcome(const TProbeOutcome& outcome)
     record->ZoomMode = m_AddZoom;
     const TOutputOptionsBuilder builder(GlobalObject->SettingsFile(), GlobalObject->CatalogFile(), MessageService());
     record->DestFile = builder.MakeOutputName(outcome.Path, "_ipod." + m_AddExtension);
-    const int row = m_Queue.Append(std::move(record));
-    m_Queue.Row(row).Picture = outcome.Picture;
-    MeasureInBackground({row});
+    m_Queue.Row(m_Queue.Append(std::move(record))).Picture = outcome.Picture;
     m_Queue.SelectOnly(0);
     RefreshList();
     lvFIles->setFocus();
@@ -688,6 +686,7 @@ void TfrmMain::FinishAdding()
         MessageService().Show("Warning", AddFailuresText(failures), TMsgIcon::Warning, mbOk);
     }
     m_Preview->FilesAdded();
+    MeasureInBackground(AllRows());
 }
 
 void TfrmMain::btnRemoveClick()
@@ -763,11 +762,15 @@ void TfrmMain::menubtnPreferenceClick()
         // One chooser for both callers.
         frmPreference->SetFolderChooser([this] { return ChooseFolder(); });
     }
-    if (frmPreference->Execute()) {
-        std::vector<int> rows(static_cast<size_t>(m_Queue.Count()));
-        std::iota(rows.begin(), rows.end(), 0);
-        MeasureInBackground(rows);
-    }
+    if (frmPreference->Execute())
+        MeasureInBackground(AllRows());
+}
+
+std::vector<int> TfrmMain::AllRows() const
+{
+    std::vector<int> rows(static_cast<size_t>(m_Queue.Count()));
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
 }
 
 // With even loudness on, the rows' files are measured while the user works, so that Start need not wait.

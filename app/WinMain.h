@@ -112,6 +112,7 @@ private:
     void ChooseRowTransitionLength(double seconds);
     void EditSelectedRows(const std::function<void(TlvFilesRecord&)>& edit);
     void MeasureInBackground(const std::vector<int>& rows);
+    std::vector<int> AllRows() const;
     TlvFilesRecord* RecordToEdit();
     void EditsChanged();
     void btnOpenClick();

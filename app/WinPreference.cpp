@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace tarnwick {
@@ -150,10 +151,6 @@ void TfrmPreference::CreateControls()
     cbLosslessJoin->addItems({QStringLiteral("Ask each time"), QStringLiteral("Always"), QStringLiteral("Never")});
     cbLosslessJoin->setToolTip(QStringLiteral(
         "Files with the same video and sound formats and no edits can be joined without re-encoding."));
-    auto* lossless = new QHBoxLayout;
-    lossless->addWidget(Caption("Join without re-encoding when the files allow it:", grpJoin));
-    lossless->addWidget(cbLosslessJoin);
-    lossless->addStretch();
     cbLoudness = Named(new QComboBox(grpJoin), "cbLoudness");
     for (const auto& [text, target] : {std::pair{"Off", 0}, std::pair{"-16 LUFS (phones, streaming)", -16},
                                        std::pair{"-14 LUFS (music services)", -14},
@@ -161,10 +158,6 @@ void TfrmPreference::CreateControls()
         cbLoudness->addItem(QString::fromLatin1(text), target);
     cbLoudness->setToolTip(QStringLiteral("Each file's sound is measured and raised or lowered to the same "
                                           "loudness; peaks stay at or below -1 dBTP."));
-    auto* loudness = new QHBoxLayout;
-    loudness->addWidget(Caption("Even out the files' loudness:", grpJoin));
-    loudness->addWidget(cbLoudness);
-    loudness->addStretch();
     cbTransition = Named(new QComboBox(grpJoin), "cbTransition");
     for (const auto& [text, kind] : {std::pair{"None", TTransitionKind::None},
                                      std::pair{"Fade through black", TTransitionKind::Fade},
@@ -178,18 +171,22 @@ void TfrmPreference::CreateControls()
     spTransitionLength->setSingleStep(0.5);
     spTransitionLength->setDecimals(1);
     spTransitionLength->setSuffix(QStringLiteral(" s"));
-    auto* transition = new QHBoxLayout;
-    transition->addWidget(Caption("Transition between files:", grpJoin));
-    transition->addWidget(cbTransition);
-    transition->addWidget(spTransitionLength);
-    transition->addStretch();
+    // A caption, its controls after it, the rest of the line empty.
+    const auto captioned = [this](const char* caption, std::initializer_list<QWidget*> controls) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(Caption(caption, grpJoin));
+        for (QWidget* control : controls)
+            row->addWidget(control);
+        row->addStretch();
+        return row;
+    };
     auto* joins = new QVBoxLayout(grpJoin);
     joins->setContentsMargins(14, 20, 14, 14);
     joins->setSpacing(10);
     joins->addWidget(ckJoinChapters);
-    joins->addLayout(lossless);
-    joins->addLayout(loudness);
-    joins->addLayout(transition);
+    joins->addLayout(captioned("Join without re-encoding when the files allow it:", {cbLosslessJoin}));
+    joins->addLayout(captioned("Even out the files' loudness:", {cbLoudness}));
+    joins->addLayout(captioned("Transition between files:", {cbTransition, spTransitionLength}));
 
     btnDefault = Named(new QPushButton(QStringLiteral("&Default"), this), "btnDefault");
     btnOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "btnOk");

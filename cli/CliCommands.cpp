@@ -284,8 +284,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
                 err << "tarnwick-cli: --loudness takes a target from -40 to -5 LUFS, such as -16\n";
                 return 2;
             }
-        }
-        else if (argument == "--profile") {
+        } else if (argument == "--profile") {
             if (!TryStrToInt(arguments[++i], profile) || ProfileName(profile).empty()) {
                 err << "tarnwick-cli: no profile has the code " << arguments[i] << " (see: tarnwick-cli profiles)\n";
                 return 2;

@@ -220,9 +220,7 @@ void TConversion::EncodeVideoFrame(TOutStream& out, const AVFrame* picture)
 // Repeats the last picture (black when there is none) up to a time.
 void TConversion::PadVideo(TOutStream& out, int64_t untilMicroseconds)
 {
-    const AVRational rate = out.Plan->FrameRate;
-    const int64_t until = av_rescale_q_rnd(untilMicroseconds, kMicroseconds, av_inv_q(rate),
-                                           static_cast<AVRounding>(AV_ROUND_NEAR_INF));
+    const int64_t until = Slots(out, untilMicroseconds);
     if (out.NextPts >= until)
         return;
     if (!out.LastPicture) {

@@ -28,7 +28,7 @@ void ApplySegmentGain(const std::vector<void*>& planes, int count, float gain)
             static_cast<float*>(plane)[i] *= gain;
 }
 
-// A half-cosine rise over length samples, from sample first on: no step where it starts or ends.
+// A half-cosine rise over length samples, at sample at of them: no step where it starts or ends.
 float FadeGain(int64_t at, int64_t length)
 {
     return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(at) / static_cast<double>(length)));
@@ -331,20 +331,15 @@ void TConversion::SetAsideCrossfade(TOutStream& out, int count)
 {
     const int channels = SoundChannels(out);
     const int keep = av_audio_fifo_size(out.Fifo) - count;
-    const int all = av_audio_fifo_size(out.Fifo);
-    const TSoundBuffer buffer(channels, all);
-    av_audio_fifo_read(out.Fifo, reinterpret_cast<void**>(buffer.Planes()), all);
-    av_audio_fifo_reset(out.Fifo);
-    std::vector<void*> kept(static_cast<size_t>(channels));
-    for (int c = 0; c < channels; ++c)
-        kept[static_cast<size_t>(c)] = buffer.Plane(c);
-    av_audio_fifo_write(out.Fifo, kept.data(), keep);
+    const TSoundBuffer tail(channels, count);
+    av_audio_fifo_peek_at(out.Fifo, reinterpret_cast<void**>(tail.Planes()), count, keep);
+    RewriteQueue(out, keep, 0);
     out.Crossfade.assign(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(count)));
     out.CrossfadeAt = 0;
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < count; ++i)
             out.Crossfade[static_cast<size_t>(c)][static_cast<size_t>(i)] =
-                buffer.Plane(c)[keep + i] * PowerGain(count - 1 - i, count);
+                tail.Plane(c)[i] * PowerGain(count - 1 - i, count);
     out.NextPts -= count;
 }
 
@@ -418,13 +413,13 @@ void TConversion::EncodeQueuedAudio(TOutStream& out, bool draining)
             frame->ch_layout = AV_CHANNEL_LAYOUT_MONO;
         else
             av_channel_layout_copy(&frame->ch_layout, &out.Encoder->ch_layout);
+        if (av_frame_get_buffer(frame.get(), 0) < 0)
+            Refuse("av_frame_get_buffer fail");
         if (out.SampleConverter) {
-            av_frame_get_buffer(frame.get(), 0);
             if (swr_convert(out.SampleConverter, frame->extended_data, allocated,
                             const_cast<const uint8_t**>(work.Planes()), allocated) != allocated)
                 Refuse("av_audio_convert() failed");
         } else {
-            av_frame_get_buffer(frame.get(), 0);
             av_samples_copy(frame->extended_data, work.Planes(), 0, 0, allocated, channels, kWorkFormat);
         }
         frame->pts = out.EncodedSamples;
