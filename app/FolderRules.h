@@ -40,7 +40,7 @@ bool RefuseOpticalFolder(const std::string& path, const std::string& title, TMes
                          const std::string& mountsFile = kMountInfoFile);
 
 // The folder when it can be written; otherwise the user is told under which
-// login the folder cannot be written, and the profile folder's "fennlow"
+// login the folder cannot be written, and the default output folder
 // (made when missing) is returned instead.
 std::string WritableFolderOrFallback(const std::string& folder, TMessageService& messages);
 

@@ -74,12 +74,12 @@ std::string ReadWholeFile(const std::string& path)
     return content.str();
 }
 
-// Replaces an unwritable folder setting by the profile folder's "fennlow".
+// Replaces an unwritable folder setting by the default folder.
 std::string CheckedFolder(TIniFile& settings, const char* key)
 {
     std::string folder = settings.ReadString(keys::kSettings, key, DefaultOutputFolder());
     if (!TGlobalObject::IsDirectoryWritable(folder)) {
-        folder = UserProfileFolder() + "/fennlow";
+        folder = DefaultOutputFolder();
         settings.WriteString(keys::kSettings, key, folder);
     }
     return folder;
@@ -213,7 +213,43 @@ std::string UserProfileFolder()
     return home;
 }
 
-std::string DefaultOutputFolder() { return UserProfileFolder() + "/fennlow"; }
+namespace {
+
+// The value of one XDG_*_DIR line of user-dirs.dirs: a quoted absolute path or
+// one under "$HOME/"; "" when the line is another kind.
+std::string UserDirValue(const std::string& line, const std::string& name, const std::string& home)
+{
+    const std::string prefix = name + "=\"";
+    if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
+        return {};
+    std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+    if (value.rfind("$HOME", 0) == 0)
+        value = home + value.substr(5);
+    else if (value.empty() || value.front() != '/')
+        return {};
+    while (value.size() > 1 && value.back() == '/')
+        value.pop_back();
+    return value;
+}
+
+} // namespace
+
+std::string VideosFolder()
+{
+    const std::string home = UserProfileFolder();
+    std::string config = EnvironmentValue("XDG_CONFIG_HOME");
+    if (config.empty() || config.front() != '/')
+        config = home + "/.config";
+    std::ifstream dirs(WithTrailingSlash(config) + "user-dirs.dirs");
+    std::string found;
+    for (std::string line; std::getline(dirs, line);)
+        if (std::string value = UserDirValue(TrimText(line), "XDG_VIDEOS_DIR", home); !value.empty())
+            found = value;
+    // A folder set to the home folder itself means the user turned it off.
+    return found.empty() || found == home ? home + "/Videos" : found;
+}
+
+std::string DefaultOutputFolder() { return VideosFolder() + "/Tarnwick"; }
 
 bool EnsureSettingsFile(const std::string& settingsFile, const std::string& initialFile)
 {

@@ -58,7 +58,11 @@ extern TGlobalObject* GlobalObject;
 std::string ProgramDataFolder();
 // $HOME (the user's profile folder), without a trailing "/".
 std::string UserProfileFolder();
-// Where output goes by default: the profile folder + "/fennlow".
+// The desktop's videos folder: XDG_VIDEOS_DIR of user-dirs.dirs in the
+// configuration folder, as xdg-user-dir reads it; else the profile folder +
+// "/Videos".
+std::string VideosFolder();
+// Where output goes by default: the videos folder + "/Tarnwick".
 std::string DefaultOutputFolder();
 
 // Creates the settings file from the shipped initial settings file when it does
@@ -86,7 +90,7 @@ std::string SessionFolder();
 // What is wrong with the profile catalogue (missing, unreadable, without profiles); "" when nothing.
 std::string CatalogueProblem(const std::string& catalogFile);
 // Replaces an output or snapshot folder that cannot be written by the
-// profile folder + "/fennlow" and stores it at once; returns the output folder.
+// default output folder and stores it at once; returns the output folder.
 std::string CheckOutputFolders(TIniFile& settings);
 // Makes the folder with its parents when it is missing. When it cannot be
 // made, the user is told, the default folder is made and stored under the key

@@ -192,7 +192,7 @@ shot_watermark()
 # A frame of the joined output within the first row's part, where its watermarks are drawn.
 shot_watermarked_frame()
 {
-    local output="$HOME/fennlow/concert_(new).mp4"
+    local output="$HOME/Videos/Tarnwick/concert_(new).mp4"
     timeout 60 ffmpeg -nostdin -loglevel error -y -ss 5 -i "$output" -frames:v 1 "$shots/watermark-output.png" ||
         x11_fail "could not take a frame of $output"
 }
@@ -200,7 +200,7 @@ shot_watermarked_frame()
 # Start, and the progress window a few seconds into the run.
 shot_progress()
 {
-    local output="$HOME/fennlow/concert_(new).mp4" progress
+    local output="$HOME/Videos/Tarnwick/concert_(new).mp4" progress
     press_start "$output"
     progress=$(wait_for_window '^Converting$' 15)
     sleep 1.5

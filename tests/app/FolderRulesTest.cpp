@@ -46,7 +46,7 @@ protected:
     }
 
     std::string Shown() const { return m_Work.File("shown"); }
-    std::string Fallback() const { return m_Work.File("home") + "/fennlow"; }
+    std::string Fallback() const { return m_Work.File("home") + "/Videos/Tarnwick"; }
     TIniFile Settings() const { return TIniFile(m_Work.File("tarnwick.ini")); }
 
     TTempDir m_Work;

@@ -36,7 +36,7 @@ protected:
 
     std::string File() const { return m_Work.File("tarnwick.ini"); }
     std::string Value(const char* key) const { return TIniFile(File()).ReadString("settings", key, "<none>"); }
-    std::string Fallback() const { return m_Work.File("home") + "/fennlow"; }
+    std::string Fallback() const { return m_Work.File("home") + "/Videos/Tarnwick"; }
     void Store(const char* key, const std::string& value) { TIniFile(File()).WriteString("settings", key, value); }
 
     TTempDir m_Work;

@@ -277,7 +277,7 @@ TEST_F(StartRunTest, OutputFolderThatCannotBeWrittenStopsStartBeforeAnyRun)
     EXPECT_FALSE(Prepare(run));
     ASSERT_EQ(m_Messages.Shown.size(), 2u) << testing::PrintToString(m_Messages.Shown);
     EXPECT_EQ(m_Messages.Shown[0].rfind("Warning: Cannot create output directory:/proc/tarnwick-out.", 0), 0u);
-    EXPECT_EQ(m_Messages.Shown[1].rfind("Warning: Cannot write to the output folder:\n/proc/self/fennlow", 0), 0u);
+    EXPECT_EQ(m_Messages.Shown[1].rfind("Warning: Cannot write to the output folder:\n/proc/self/Videos/Tarnwick", 0), 0u);
     EXPECT_EQ(m_Engine.TaskCount(), 0);
 }
 

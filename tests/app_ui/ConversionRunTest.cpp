@@ -83,7 +83,7 @@ TEST_F(ConversionRunTest, TickedRowsJoinIntoOneOutputNamedAfterTheLastTickedRow)
     EXPECT_EQ(Window->Queue().Row(2).Progress, "100%");
     EXPECT_TRUE(Enabled("btnAdd") && Enabled("btnRemove") && Enabled("btnClear") && Enabled("btnStart"));
     EXPECT_EQ(Window->Engine().TaskCount(), 0);
-    EXPECT_EQ(Shell.OpenedFolders, std::vector<std::string>{Home() + "/fennlow"});
+    EXPECT_EQ(Shell.OpenedFolders, std::vector<std::string>{Home() + "/Videos/Tarnwick"});
     EXPECT_EQ(Shell.PowerOffs, 0);
     // The two files could be joined without re-encoding: asked, and "No" re-encodes them.
     ASSERT_EQ(Messages.Shown.size(), 1u);

@@ -101,7 +101,7 @@ protected:
     void Click(const char* button) { Control<QAbstractButton>(*Window, button)->click(); }
     bool Enabled(const char* button) { return Control<QWidget>(*Window, button)->isEnabled(); }
     std::string Caption(int row) { return Window->Queue().Row(row).Caption; }
-    std::string Output() const { return Home() + "/fennlow/"; }
+    std::string Output() const { return Home() + "/Videos/Tarnwick/"; }
 
     std::unique_ptr<TfrmMain> Window;
 };

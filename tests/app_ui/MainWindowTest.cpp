@@ -42,20 +42,20 @@ TEST_F(MainWindowTest, FirstShowStoresOutputFoldersAndShowsThemOnce)
     TfrmMain window;
     window.show();
 
-    const std::string fennlow = Home() + "/fennlow";
+    const std::string outputFolder = Home() + "/Videos/Tarnwick";
     TIniFile settings(SettingsFile());
-    EXPECT_EQ(settings.ReadString("settings", "OutPutDir", ""), fennlow);
-    EXPECT_EQ(settings.ReadString("settings", "SnapOutPutDir", ""), fennlow);
+    EXPECT_EQ(settings.ReadString("settings", "OutPutDir", ""), outputFolder);
+    EXPECT_EQ(settings.ReadString("settings", "SnapOutPutDir", ""), outputFolder);
     auto* edDirectory = Control<QLineEdit>(window, "edDirectory");
     ASSERT_NE(edDirectory, nullptr);
-    EXPECT_EQ(edDirectory->text().toStdString(), fennlow);
+    EXPECT_EQ(edDirectory->text().toStdString(), outputFolder);
     EXPECT_TRUE(edDirectory->isReadOnly());
 
     // A later show does not look at the settings again.
     window.hide();
     settings.WriteString("settings", "OutPutDir", Home());
     window.show();
-    EXPECT_EQ(edDirectory->text().toStdString(), fennlow);
+    EXPECT_EQ(edDirectory->text().toStdString(), outputFolder);
 }
 
 TEST_F(MainWindowTest, FramelessWindowWithVersionInItsTitleBar)

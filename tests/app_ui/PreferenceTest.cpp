@@ -126,7 +126,7 @@ TEST_F(PreferenceTest, DefaultThenCancelWritesNothing)
     Dialog->show();
     const std::string before = Settings();
     Click("btnDefault");
-    EXPECT_EQ(Box(), Home() + "/fennlow");
+    EXPECT_EQ(Box(), Home() + "/Videos/Tarnwick");
     EXPECT_FALSE(Checked("ckJpg"));
     EXPECT_FALSE(Checked("ckSmallSize"));
     EXPECT_EQ(Control<QSpinBox>(*Dialog, "spedCmp")->value(), 20);
@@ -181,7 +181,7 @@ TEST_F(PreferenceTest, OkWithAnEmptyBoxStoresTheDefaultFolderAndOpenOpensTheStor
     EXPECT_EQ(Shell.OpenedFolders.size(), 1u);
     Control<QRadioButton>(*Dialog, "rbPriority0")->click();
     Click("btnOk");
-    EXPECT_EQ(Stored("SnapOutPutDir"), Home() + "/fennlow");
+    EXPECT_EQ(Stored("SnapOutPutDir"), Home() + "/Videos/Tarnwick");
     EXPECT_EQ(Stored("priority"), "0");
     EXPECT_TRUE(Messages.Shown.empty());
 }

@@ -27,7 +27,7 @@ TEST_F(ProgramSmokeTest, ProgramStartsKeepsRunningAndStoresTheOutputFolder)
     EXPECT_FALSE(program.waitForFinished(3000)) << program.readAll().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
     const TIniFile settings(SettingsFile(), true);
-    EXPECT_EQ(settings.ReadString("settings", "OutPutDir", ""), Home() + "/fennlow");
+    EXPECT_EQ(settings.ReadString("settings", "OutPutDir", ""), Home() + "/Videos/Tarnwick");
 
     program.kill();
     program.waitForFinished(5000);

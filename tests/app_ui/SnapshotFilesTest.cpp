@@ -82,9 +82,9 @@ TEST_F(SnapshotFilesTest, AFolderThatCannotBeMadeFallsBackAndTheWriteFailsLoudly
     EXPECT_THROW(SaveSnapshotPictures(Picture(8, 8), Picture(4, 4), settings.FileName(), Messages), std::runtime_error);
     ASSERT_EQ(Messages.Shown.size(), 1u);
     EXPECT_EQ(Messages.Shown[0].Text, "Cannot create output directory:" + folder.File("a file/snaps") +
-                                          ".It will create default directory " + Home() + "/fennlow!");
-    EXPECT_EQ(settings.ReadString("settings", "SnapOutPutDir", ""), Home() + "/fennlow");
-    EXPECT_TRUE(std::filesystem::is_directory(Home() + "/fennlow"));
+                                          ".It will create default directory " + Home() + "/Videos/Tarnwick!");
+    EXPECT_EQ(settings.ReadString("settings", "SnapOutPutDir", ""), Home() + "/Videos/Tarnwick");
+    EXPECT_TRUE(std::filesystem::is_directory(Home() + "/Videos/Tarnwick"));
 }
 
 } // namespace

@@ -90,23 +90,56 @@ TEST(StartUp, SettingsFileIsMadeFromTheShippedOneOnce)
     EXPECT_EQ(ReadFile(folder.File("other.ini")), "");
 }
 
-TEST(StartUp, UnwritableOutputFoldersMoveUnderTheProfile)
+TEST(StartUp, UnwritableOutputFoldersMoveToTheDefault)
 {
     TTempDir home;
     TScopedEnv homeEnv("HOME", home.Path());
+    TScopedEnv configEnv("XDG_CONFIG_HOME", home.File("config"));
     TIniFile settings(home.File("tarnwick.ini"));
 
-    // First start: no folder on disk, so both settings become the profile folder's "fennlow".
-    EXPECT_EQ(CheckOutputFolders(settings), home.Path() + "/fennlow");
-    EXPECT_EQ(settings.ReadString(keys::kSettings, "outputdir", ""), home.Path() + "/fennlow");
-    EXPECT_EQ(settings.ReadString(keys::kSettings, "snapOutPutDir", ""), home.Path() + "/fennlow");
-    EXPECT_FALSE(std::filesystem::exists(home.File("fennlow"))); // not created here
+    // First start: no folder on disk, so both settings become the videos folder's "Tarnwick".
+    EXPECT_EQ(CheckOutputFolders(settings), home.Path() + "/Videos/Tarnwick");
+    EXPECT_EQ(settings.ReadString(keys::kSettings, "outputdir", ""), home.Path() + "/Videos/Tarnwick");
+    EXPECT_EQ(settings.ReadString(keys::kSettings, "snapOutPutDir", ""), home.Path() + "/Videos/Tarnwick");
+    EXPECT_FALSE(std::filesystem::exists(home.File("Videos"))); // not created here
+
+    // An older user's folder that exists is kept.
+    std::filesystem::create_directories(home.File("fennlow"));
+    settings.WriteString(keys::kSettings, keys::kOutPutDir, home.File("fennlow"));
+    EXPECT_EQ(CheckOutputFolders(settings), home.File("fennlow"));
 
     TTempDir elsewhere;
     settings.WriteString(keys::kSettings, keys::kOutPutDir, elsewhere.Path());
     settings.WriteString(keys::kSettings, keys::kSnapOutPutDir, "/proc/no-such-folder");
     EXPECT_EQ(CheckOutputFolders(settings), elsewhere.Path());
-    EXPECT_EQ(settings.ReadString(keys::kSettings, keys::kSnapOutPutDir, ""), home.Path() + "/fennlow");
+    EXPECT_EQ(settings.ReadString(keys::kSettings, keys::kSnapOutPutDir, ""), home.Path() + "/Videos/Tarnwick");
+}
+
+TEST(StartUp, TheDefaultOutputFolderIsInTheDesktopsVideosFolder)
+{
+    TTempDir home;
+    TScopedEnv homeEnv("HOME", home.Path());
+    TScopedEnv configEnv("XDG_CONFIG_HOME", home.File("config"));
+    std::filesystem::create_directories(home.File("config"));
+    const std::string h = home.Path();
+    const struct {
+        const char* UserDirs; // nullptr: no user-dirs.dirs
+        std::string Folder;
+    } cases[] = {
+        {nullptr, h + "/Videos/Tarnwick"},
+        {"XDG_VIDEOS_DIR=\"$HOME/Vidéos\"\n", h + "/Vidéos/Tarnwick"},
+        {"# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  XDG_VIDEOS_DIR=\"/srv/clips/\"\n",
+         "/srv/clips/Tarnwick"},
+        {"XDG_VIDEOS_DIR=\"$HOME/\"\n", h + "/Videos/Tarnwick"}, // turned off
+        {"XDG_VIDEOS_DIR=\"relative/path\"\n", h + "/Videos/Tarnwick"},
+        {"XDG_VIDEOS_DIR=$HOME/Unquoted\n", h + "/Videos/Tarnwick"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(home.File("config/user-dirs.dirs"));
+        if (c.UserDirs)
+            WriteFile(home.File("config/user-dirs.dirs"), c.UserDirs);
+        EXPECT_EQ(DefaultOutputFolder(), c.Folder) << (c.UserDirs ? c.UserDirs : "none");
+    }
 }
 
 TEST(StartUp, PreviewVolumeOutsideTheRangeIs64)

@@ -30,7 +30,7 @@ open_program
 # A typed name is added whatever its extension when it is media.
 add_through_dialog "$clips" "first clip.mp4" "middle.clip" "second.mp4"
 # Named after the last ticked file, in the default output folder.
-output="$HOME/fennlow/second_(new).mp4"
+output="$HOME/Videos/Tarnwick/second_(new).mp4"
 press_start "$output"
 wait_for_run_end 90
 [ -s "$output" ] || x11_fail "no output at $output"
