@@ -419,14 +419,28 @@ int ProgressPercent(int64_t current, int64_t total)
     return static_cast<int>(std::min<int64_t>(100, current * 100 / total));
 }
 
-TProgressTexts ProgressTextsFor(const TProgressInfo& info, int64_t runLength, int taskCount)
+TJoinPlace JoinPlaceOf(const TProgressInfo& info, int fileCount, const TJoinPlace& before)
+{
+    TJoinPlace place;
+    place.Count = std::max(fileCount, 1);
+    if (info.FileIndex < 0) {
+        place.Index = std::min(before.Index, place.Count - 1);
+        place.FilePercent = before.FilePercent;
+        return place;
+    }
+    place.Index = std::min(info.FileIndex, place.Count - 1);
+    place.FilePercent = ProgressPercent(info.CurrentDuration - info.FileStart, info.FileLength);
+    return place;
+}
+
+TProgressTexts ProgressTextsFor(const TProgressInfo& info, int64_t runLength, const TJoinPlace& place)
 {
     TProgressTexts texts;
     texts.Percent = ProgressPercent(info.CurrentDuration, info.TotalDuration);
     texts.Time = std::to_string(info.CurrentDuration / 1000000) + " Second";
     texts.Length = std::to_string(runLength / 1000000) + " Second";
     texts.Size = std::to_string(info.CurrentSize / 1000) + " kb";
-    texts.Progress = "[" + std::to_string(info.TaskIndex + 1) + "/" + std::to_string(taskCount) + "]";
+    texts.Progress = "[" + std::to_string(place.Index + 1) + "/" + std::to_string(place.Count) + "]";
     return texts;
 }
 

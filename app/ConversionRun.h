@@ -97,6 +97,14 @@ private:
     std::map<std::string, TMsgResult> m_Answers;
 };
 
+// Where a join's progress report is: the file being converted, its place among the run's files and how
+// much of it is done.
+struct TJoinPlace {
+    int Index = 0; // among the run's files
+    int Count = 1;
+    int FilePercent = 0;
+};
+
 struct TPreparedRun {
     std::vector<int> QueueRows; // the ticked rows, in list order
     std::string OutputFile;
@@ -106,6 +114,7 @@ struct TPreparedRun {
     int FinalTask = 0;     // the task that writes the output (1 after a first pass)
     std::string PassLogPrefix;
     TSizeLimitRun Limit;
+    TJoinPlace Place; // of the latest report
 };
 
 // The loudness of the files a join evens out: measured before the run, with the progress a window shows.
@@ -139,7 +148,9 @@ struct TProgressTexts {
 };
 // 0..100; 0 while the length is unknown.
 int ProgressPercent(int64_t current, int64_t total);
-TProgressTexts ProgressTextsFor(const TProgressInfo& info, int64_t runLength, int taskCount);
+// The last report names no file: the place stays where it was.
+TJoinPlace JoinPlaceOf(const TProgressInfo& info, int fileCount, const TJoinPlace& before);
+TProgressTexts ProgressTextsFor(const TProgressInfo& info, int64_t runLength, const TJoinPlace& place);
 // The file label: short captions as they are, long ones cut with ".." before the extension.
 std::string ShortOutputText(const std::string& caption);
 

@@ -936,16 +936,22 @@ void TfrmMain::SetRunning(bool running)
 
 void TfrmMain::CCAVCProgress(const TProgressInfo& info)
 {
-    // A join is one task (two with a first pass): its reports name its first row.
+    // A join is one task (two with a first pass); its reports name the file being read.
     if (info.TaskIndex < 0 || info.TaskIndex > m_Run.FinalTask || m_Run.QueueRows.empty())
         return;
-    const int row = m_Run.QueueRows.front();
-    if (row >= m_Queue.Count())
-        return;
-    const int percent = ProgressPercent(info.CurrentDuration, info.TotalDuration);
-    m_Queue.Row(row).Progress = std::to_string(percent) + "%";
-    lvFIles->Model().RowChanged(row);
-    frmProgress->ShowProgress(info, m_Queue.Row(row).Caption, CCAVC.TaskCount());
+    const TJoinPlace place = m_Run.Place = JoinPlaceOf(info, static_cast<int>(m_Run.QueueRows.size()), m_Run.Place);
+    for (int i = 0; i <= place.Index; ++i) {
+        const int row = m_Run.QueueRows[static_cast<size_t>(i)];
+        if (row >= m_Queue.Count())
+            return;
+        const std::string progress = std::to_string(i < place.Index ? 100 : place.FilePercent) + "%";
+        if (m_Queue.Row(row).Progress != progress) {
+            m_Queue.Row(row).Progress = progress;
+            lvFIles->Model().RowChanged(row);
+        }
+    }
+    const int row = m_Run.QueueRows[static_cast<size_t>(place.Index)];
+    frmProgress->ShowProgress(info, m_Queue.Row(row).Caption, place);
 }
 
 void TfrmMain::CCAVCPreviewBitmap(const TPreviewInfo& info)

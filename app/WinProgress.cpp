@@ -164,9 +164,9 @@ void TfrmProgress::FormShow()
     m_Engine.StartTask(1);
 }
 
-void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& rowCaption, int taskCount)
+void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& rowCaption, const TJoinPlace& place)
 {
-    const TProgressTexts texts = ProgressTextsFor(info, m_RunLength, taskCount);
+    const TProgressTexts texts = ProgressTextsFor(info, m_RunLength, place);
     progbarFile->setValue(texts.Percent);
     lblTime->setText(QString::fromStdString(texts.Time));
     lblLength->setText(QString::fromStdString(texts.Length));

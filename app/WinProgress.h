@@ -28,7 +28,7 @@ public:
 
     // Shows the window and starts the engine's run; returns when the window closes.
     void RunModal(int64_t runLength);
-    void ShowProgress(const TProgressInfo& info, const std::string& rowCaption, int taskCount);
+    void ShowProgress(const TProgressInfo& info, const std::string& rowCaption, const TJoinPlace& place);
     void SetPercent(int percent);
     bool OpenFolderWhenDone() const;
     bool ShutDownWhenDone() const;

@@ -66,6 +66,7 @@ private:
         bool Ended = false;
         bool PastEnd = false; // a frame at or past the end of the input's used length came
         int64_t NextDts = AV_NOPTS_VALUE; // microseconds, where the next packet should start
+        int64_t LastPacketTime = AV_NOPTS_VALUE; // of the last packet sent to the decoder, stream time base
         // Decoded video: turns pictures upright and tone-maps HDR; used by the picture stage only.
         std::unique_ptr<TPictureCorrector> Corrector;
     };

@@ -17,15 +17,17 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
         DecodeSubtitle(in, packet);
         return;
     }
+    if (packet && (packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE))
+        in.LastPacketTime = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (packet && (packet->flags & AV_PKT_FLAG_CORRUPT))
-        NoteDamage(in, TDamageKind::Repaired, packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
+        NoteDamage(in, TDamageKind::Repaired, in.LastPacketTime);
     int result = avcodec_send_packet(in.Decoder, packet);
     if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
         const std::string message = FormatText("Error while decoding stream #%d.%d (%s)", in.File, in.Index,
                                                MediaTypeName(in.Stream->codecpar->codec_type).c_str());
         if (m_Options.ExitOnError)
             Refuse(message);
-        NoteDamage(in, TDamageKind::Refused);
+        NoteDamage(in, TDamageKind::Refused, in.LastPacketTime);
         if (m_Options.Verbose >= 0)
             FFLogger().Log(&m_Task, llVerbose, message);
         return;
@@ -43,7 +45,7 @@ void TConversion::DecodeAndDeliver(TInStream& in, const AVPacket* packet)
             if (m_Options.ExitOnError)
                 Refuse(FormatText("Error while decoding stream #%d.%d (%s)", in.File, in.Index,
                                   MediaTypeName(in.Stream->codecpar->codec_type).c_str()));
-            NoteDamage(in, TDamageKind::Refused);
+            NoteDamage(in, TDamageKind::Refused, in.LastPacketTime);
             return;
         }
         if (m_Frame->decode_error_flags != 0 || (m_Frame->flags & AV_FRAME_FLAG_CORRUPT))

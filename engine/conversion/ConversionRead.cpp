@@ -224,8 +224,8 @@ void TConversion::TDamage::Note(int64_t at)
         From = at;
 }
 
-// pts: the damaged packet's or frame's own time in its stream's time base, when known; else the damage is
-// placed where the file's content has got to.
+// pts: the damaged packet's or frame's own time in its stream's time base (for a refusal, the last packet
+// the decoder was given), when known; else the damage is placed where the file's content has got to.
 void TConversion::NoteDamage(const TInStream& in, TDamageKind kind, int64_t pts)
 {
     TInputTrouble& trouble = m_Trouble[static_cast<size_t>(in.File)];
@@ -246,8 +246,11 @@ void TConversion::TellTrouble(int file)
         m_Task.AddProblem(input.Name + ": reading stopped at " + clock(reached) + " (" + trouble.ReadError +
                           "); the rest of the file is left out.");
     if (trouble.Refused.Count > 0)
-        m_Task.AddProblem(FormatText("%s: %d damaged packets from %s on could not be decoded and were left out.",
-                                     input.Name.c_str(), trouble.Refused.Count, clock(trouble.Refused.From).c_str()));
+        m_Task.AddProblem(FormatText("%s: %d damaged %s from %s on could not be decoded and %s left out.",
+                                     input.Name.c_str(), trouble.Refused.Count,
+                                     trouble.Refused.Count == 1 ? "packet" : "packets",
+                                     clock(trouble.Refused.From).c_str(),
+                                     trouble.Refused.Count == 1 ? "was" : "were"));
     if (trouble.Repaired.Count > 0)
         m_Task.AddProblem(FormatText("%s: damaged data from %s on was decoded as well as it could be (%d %s).",
                                      input.Name.c_str(), clock(trouble.Repaired.From).c_str(), trouble.Repaired.Count,

@@ -164,6 +164,11 @@ void TConversion::Report(bool last, int fileIndex)
 
     TProgressReport report;
     report.FileIndex = fileIndex;
+    report.FileCount = static_cast<int>(m_Inputs.size());
+    if (fileIndex >= 0 && fileIndex < report.FileCount) {
+        report.FileStart = m_Join ? m_SegmentStart : 0;
+        report.FileLength = m_Inputs[static_cast<size_t>(fileIndex)]->UsedDuration();
+    }
     if (AVIOContext* io = m_Output.Context->pb) {
         std::lock_guard guard(m_MuxLock);
         const int64_t size = avio_size(io);

@@ -58,7 +58,11 @@ enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest,
 
 // What a progress callback receives.
 struct TProgressReport {
-    int FileIndex = -1;
+    int FileIndex = -1; // the input being read; -1 in the last report
+    int FileCount = 0;  // the task's inputs
+    // Where the input being read sits on the output's time line (microseconds): the part of it in use.
+    int64_t FileStart = 0;
+    int64_t FileLength = -1;
     int FrameNumber = -1;
     int FPS = -1;
     float Quality = -1.0f;

@@ -423,12 +423,25 @@ TEST(RunProgressTest, PercentLabelsAndPictureFit)
     info.CurrentDuration = 3500000;
     info.TotalDuration = 7000000;
     info.CurrentSize = 123456;
-    const TProgressTexts texts = ProgressTextsFor(info, 9999999, 1);
+    info.FileIndex = 2, info.FileCount = 7;
+    info.FileStart = 3000000, info.FileLength = 2000000;
+    const TJoinPlace place = JoinPlaceOf(info, 7, {});
+    EXPECT_EQ(place.Index, 2);
+    EXPECT_EQ(place.FilePercent, 25) << "half a second of the third file's two";
+    const TProgressTexts texts = ProgressTextsFor(info, 9999999, place);
     EXPECT_EQ(texts.Percent, 50);
     EXPECT_EQ(texts.Time, "3 Second");
     EXPECT_EQ(texts.Length, "9 Second");
     EXPECT_EQ(texts.Size, "123 kb");
-    EXPECT_EQ(texts.Progress, "[1/1]");
+    EXPECT_EQ(texts.Progress, "[3/7]");
+    // The last report names no file: the place stays; a file the list no longer has is the last one.
+    info.FileIndex = -1;
+    EXPECT_EQ(JoinPlaceOf(info, 7, place).Index, 2);
+    EXPECT_EQ(JoinPlaceOf(info, 7, place).FilePercent, 25);
+    info.FileIndex = 9;
+    EXPECT_EQ(JoinPlaceOf(info, 7, place).Index, 6);
+    info.FileIndex = 0, info.CurrentDuration = 100, info.FileStart = 300;
+    EXPECT_EQ(JoinPlaceOf(info, 1, {}).FilePercent, 0) << "the output has not reached the file yet";
 
     const std::string sixty = "/home/user/videos/holiday/2026/" + std::string(25, 'x') + ".avi";
     ASSERT_EQ(sixty.size(), 60u);

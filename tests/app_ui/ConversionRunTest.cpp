@@ -178,6 +178,32 @@ TEST_F(ConversionRunTest, CancelStopsTheRunKeepsPercentagesAndLeavesAPlayableFil
     EXPECT_EQ(QImage(QString::fromStdString(Output() + "Snapshot_small.jpg")).size(), QSize(372, 210));
 }
 
+TEST_F(ConversionRunTest, AJoinsProgressNamesTheFileBeingConvertedAndItsPlace)
+{
+    Add({TClips::Get().Path("alpha.mp4"), TClips::Get().Path("long.mp4")});
+    bool reachedSecond = false;
+    auto* poll = new QTimer(Window.get());
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [this, poll, &reachedSecond] {
+        TfrmProgress& progress = *Window->ProgressWindow();
+        auto* place = progress.findChild<QLabel*>(QStringLiteral("lblProgress"));
+        if (!progress.isVisible() || place->text() != "[2/2]")
+            return;
+        poll->stop();
+        reachedSecond = true;
+        EXPECT_EQ(progress.findChild<QLabel*>(QStringLiteral("lblOutput"))->toolTip().toStdString(),
+                  Window->Queue().Row(1).Caption);
+        EXPECT_EQ(Window->Queue().Row(0).Progress, "100%");
+        EXPECT_NE(Window->Queue().Row(1).Progress, "100%");
+        progress.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    poll->start();
+    Start();
+    EXPECT_TRUE(reachedSecond);
+    EXPECT_EQ(Window->Queue().Row(0).Progress, "100%");
+    EXPECT_NE(Window->Queue().Row(1).Progress, "100%") << "cancelled in the second file";
+}
+
 TEST_F(ConversionRunTest, ClosingTheMainWindowDuringARunStopsItCleanly)
 {
     Add({TClips::Get().Path("long.mp4")});

@@ -87,14 +87,27 @@ TEST_F(ConversionTest, JoinKeepsSoundWithPictureAtEveryJoin)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(beeps[i], flashes[withSound[i]], 0.04) << "segment " << withSound[i];
 
-    // One report sequence covers the whole join; it never goes back or past the end.
+    // One report sequence covers the whole join; it never goes back or past the end, and names the files in
+    // turn with the part of the time line each takes.
     ASSERT_FALSE(result.Reports.empty());
     int64_t previous = 0;
+    int file = 0;
+    const int64_t starts[] = {0, 2000000, 4000000, 5600000};
     for (const TProgressReport& report : result.Reports) {
         EXPECT_GE(report.CurrentDuration, previous);
         EXPECT_LE(report.CurrentDuration, report.TotalDuration);
         previous = report.CurrentDuration;
+        EXPECT_EQ(report.FileCount, 4);
+        if (report.FileIndex < 0)
+            continue;
+        EXPECT_GE(report.FileIndex, file);
+        file = report.FileIndex;
+        EXPECT_NEAR(static_cast<double>(report.FileStart), static_cast<double>(starts[file]), 40000) << file;
+        EXPECT_NEAR(static_cast<double>(report.FileLength), FormatDuration(clips[static_cast<size_t>(file)]) * 1e6,
+                    40000)
+            << file;
     }
+    EXPECT_EQ(file, 3);
     EXPECT_EQ(result.Reports.back().FileIndex, -1);
 }
 
@@ -630,6 +643,7 @@ struct TInputMishap {
     std::function<void(const std::string&)> Before;
     std::vector<std::string> Told; // texts the run's problems must hold (after the file's name)
     bool Shortened;                // the output lacks part of the middle file
+    const char* AudioCodec;        // of the three files
 };
 
 void CutToHalf(const std::string& path)
@@ -650,27 +664,43 @@ void Damage(const std::string& path, double from)
     }
 }
 
+// Zeroes the payload of an AVI's last sound chunk, as a file whose last sound frame was lost.
+void ZeroLastSoundChunk(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t chunk = bytes.rfind("01wb", bytes.rfind("idx1"));
+    ASSERT_NE(chunk, std::string::npos);
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + chunk + 4, 4);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(chunk + 8));
+    file << std::string(size, '\0');
+}
+
 TEST_F(ConversionTest, AnInputThatChangesOrIsDamagedIsToldAndTheJoinGoesOnInSync)
 {
     const std::vector<TInputMishap> mishaps = {
         {"transport stream cut", ".ts", CutToHalf, nullptr,
-         {": the file ends at 0:00:0", "of 0:00:06; the rest is missing or damaged."}, true},
-        {"MP4 cut", ".mp4", CutToHalf, nullptr, {": the file ends at 0:00:0", "of 0:00:06; the rest is missing or damaged."}, true},
-        {"deleted", ".ts", [](const std::string& path) { std::filesystem::remove(path); }, nullptr, {}, false},
+         {": the file ends at 0:00:0", "of 0:00:06; the rest is missing or damaged."}, true, "aac"},
+        {"MP4 cut", ".mp4", CutToHalf, nullptr, {": the file ends at 0:00:0", "of 0:00:06; the rest is missing or damaged."}, true, "aac"},
+        {"deleted", ".ts", [](const std::string& path) { std::filesystem::remove(path); }, nullptr, {}, false, "aac"},
         {"made unreadable", ".ts",
          [](const std::string& path) { std::filesystem::permissions(path, std::filesystem::perms::none); }, nullptr,
-         {}, false},
+         {}, false, "aac"},
         {"damaged middle", ".ts", nullptr, [](const std::string& path) { Damage(path, 0.5); },
-         {"damaged data from 0:00:0", "on was decoded as well as it could be ("}, false},
+         {"damaged data from 0:00:0", "on was decoded as well as it could be ("}, false, "aac"},
         {"damaged tail", ".mp4", nullptr, [](const std::string& path) { Damage(path, 0.8); },
-         {"from 0:00:04 on"}, false},
+         {"from 0:00:04 on"}, false, "aac"},
+        {"AVI's last sound frame lost", ".avi", nullptr, ZeroLastSoundChunk,
+         {": 1 damaged packet from 0:00:05 on could not be decoded and was left out."}, false, "ac3"},
     };
     for (const TInputMishap& mishap : mishaps) {
         SCOPED_TRACE(mishap.Name);
         TTempDir here;
         TMediaRecipe clip;
         clip.Width = 320, clip.Height = 240, clip.FlashAndBeepAt = 0.5;
-        clip.Duration = 2.0;
+        clip.Duration = 2.0, clip.AudioCodec = mishap.AudioCodec;
         const std::string first = here.File(std::string("first") + mishap.Extension),
                           middle = here.File(std::string("middle") + mishap.Extension),
                           last = here.File(std::string("last") + mishap.Extension);
