@@ -1,9 +1,11 @@
 # The Qt program: widgets and skin in a library the tests link, plus the executable.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core Network)
 
 add_library(tarnwick_app_ui STATIC
     FileListView.cpp
     FileListView.h
+    InstanceChannel.cpp
+    InstanceChannel.h
     LoudnessProgress.cpp
     LoudnessProgress.h
     MainPreview.cpp
@@ -39,7 +41,7 @@ add_library(tarnwick_app_ui STATIC
 )
 set_target_properties(tarnwick_app_ui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(tarnwick_app_ui PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(tarnwick_app_ui PUBLIC tarnwick_app_core tarnwick_catalogue_ui tarnwick_media_ui tarnwick_player_ui tarnwick_editing_ui tarnwick_ui Qt6::Widgets Qt6::Gui Qt6::Core)
+target_link_libraries(tarnwick_app_ui PUBLIC tarnwick_app_core tarnwick_catalogue_ui tarnwick_media_ui tarnwick_player_ui tarnwick_editing_ui tarnwick_ui Qt6::Widgets Qt6::Gui Qt6::Core Qt6::Network)
 
 add_executable(tarnwick main.cpp)
 set_target_properties(tarnwick PROPERTIES AUTOMOC ON AUTORCC ON)

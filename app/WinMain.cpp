@@ -647,6 +647,23 @@ void TfrmMain::AddFiles(const std::vector<std::string>& paths)
     UpdateCommands();
 }
 
+void TfrmMain::OpenFiles(const std::vector<std::string>& paths)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    m_PendingFiles.insert(m_PendingFiles.end(), paths.begin(), paths.end());
+    AddPendingFiles();
+}
+
+void TfrmMain::AddPendingFiles()
+{
+    if (m_Running || m_AddBatch || m_PendingFiles.empty())
+        return;
+    AddFiles(std::exchange(m_PendingFiles, {}));
+}
+
 void TfrmMain::AddOutcome(const TProbeOutcome& outcome)
 {
     ++m_AddDone;
@@ -687,6 +704,7 @@ void TfrmMain::FinishAdding()
     }
     m_Preview->FilesAdded();
     MeasureInBackground(AllRows());
+    QMetaObject::invokeMethod(this, &TfrmMain::AddPendingFiles, Qt::QueuedConnection);
 }
 
 void TfrmMain::btnRemoveClick()
@@ -932,6 +950,8 @@ void TfrmMain::SetRunning(bool running)
 {
     m_Running = running;
     UpdateCommands();
+    if (!running)
+        QMetaObject::invokeMethod(this, &TfrmMain::AddPendingFiles, Qt::QueuedConnection);
 }
 
 void TfrmMain::CCAVCProgress(const TProgressInfo& info)

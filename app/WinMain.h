@@ -56,6 +56,9 @@ public:
     TFFmpegVCL& Engine() { return CCAVC; }
     // Adds files as Add and a drop do: folders give their media files.
     void AddFiles(const std::vector<std::string>& paths);
+    // Files handed over by a later start of the program: the window comes to the front and they are added,
+    // once a run or an earlier add has ended.
+    void OpenFiles(const std::vector<std::string>& paths);
     // Files are still being probed.
     bool Adding() const { return m_AddBatch != nullptr; }
     // Chooses the files for Add in place of the open dialog (tests, scripting).
@@ -130,6 +133,7 @@ private:
     // Adding.
     void AddOutcome(const TProbeOutcome& outcome);
     void FinishAdding();
+    void AddPendingFiles();
     void ShowAddingProgress();
 
     // The run.
@@ -227,6 +231,7 @@ private:
     std::string m_AddExtension;
     std::string m_AddZoom;
     std::vector<TProbeOutcome> m_AddFailures;
+    std::vector<std::string> m_PendingFiles; // handed over while the list could not take them
 
     bool m_Running = false;
     TPreparedRun m_Run;

@@ -10,14 +10,7 @@ X11_SESSION_LIMIT=160 # the sanitizer build converts slowly
 . "$here/x11_session.sh"
 . "$here/main_window_steps.sh"
 
-if ! x11_require_tools; then
-    [ -z "${CI:-}" ] || x11_fail "CI must have Xvfb and xdotool"
-    exit 77
-fi
-x11_start
-x11_fresh_profile
-X11_FAIL_SCREENSHOT="${E2E_ARTIFACTS:-${TMPDIR:-/tmp}}/add_and_join-failure.png"
-rm -f "$X11_FAIL_SCREENSHOT"
+x11_begin_test add_and_join
 
 clips="$X11_TMP/clips"
 mkdir -p "$clips"

@@ -8,15 +8,7 @@ program=${1:?usage: $0 PATH/TO/tarnwick}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11_session.sh"
 
-# Skipped where the tools are missing, but never on CI, which installs them.
-if ! x11_require_tools; then
-    [ -z "${CI:-}" ] || x11_fail "CI must have Xvfb and xdotool"
-    exit 77
-fi
-x11_start
-x11_fresh_profile
-X11_FAIL_SCREENSHOT="${E2E_ARTIFACTS:-${TMPDIR:-/tmp}}/close_by_mouse-failure.png"
-rm -f "$X11_FAIL_SCREENSHOT"
+x11_begin_test close_by_mouse
 
 readonly mainWidth=914 mainHeight=566
 x11_start_program "$program"

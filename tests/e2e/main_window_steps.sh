@@ -19,7 +19,7 @@ settle()
 # splash gone), with the focus; sets MAIN to its id.
 open_program()
 {
-    x11_start_program "$PROGRAM"
+    x11_start_program "$PROGRAM" "$@"
     MAIN=$(wait_for_window '^Tarnwick' 40 "$mainWidth" "$mainHeight")
     wait_until_alone "$MAIN" 20
     focus_window "$MAIN"

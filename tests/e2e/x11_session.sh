@@ -164,6 +164,21 @@ x11_fresh_profile()
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# x11_begin_test NAME: a test's start: skipped (77) where the tools are
+# missing, but never on CI, which installs them; then a display, a fresh
+# profile, and the picture of a failure kept under the test's name.
+x11_begin_test()
+{
+    if ! x11_require_tools; then
+        [ -z "${CI:-}" ] || x11_fail "CI must have Xvfb and xdotool"
+        exit 77
+    fi
+    x11_start
+    x11_fresh_profile
+    X11_FAIL_SCREENSHOT="${E2E_ARTIFACTS:-${TMPDIR:-/tmp}}/$1-failure.png"
+    rm -f "$X11_FAIL_SCREENSHOT"
+}
+
 # x11_start_program PROGRAM [ARGS...]: starts it on the virtual display, as a
 # child of this shell so that its exit status can be read.
 x11_start_program()
