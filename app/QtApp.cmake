@@ -48,3 +48,18 @@ set_target_properties(tarnwick PROPERTIES AUTOMOC ON AUTORCC ON)
 target_link_libraries(tarnwick PRIVATE tarnwick_app_ui)
 
 install(TARGETS tarnwick)
+
+# The icon theme's PNG sizes, painted by the program's own icon code.
+add_executable(tarnwick_icon_export IconExport.cpp)
+target_link_libraries(tarnwick_icon_export PRIVATE tarnwick_app_ui)
+set(TARNWICK_ICON_PNGS "")
+foreach(size 16 22 24 32 48 64 128 256)
+    list(APPEND TARNWICK_ICON_PNGS ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/apps/tarnwick.png)
+endforeach()
+add_custom_command(OUTPUT ${TARNWICK_ICON_PNGS}
+    COMMAND tarnwick_icon_export ${CMAKE_CURRENT_BINARY_DIR}/icons
+    DEPENDS tarnwick_icon_export
+    COMMENT "Painting the icon theme's PNG icons")
+add_custom_target(tarnwick_icons ALL DEPENDS ${TARNWICK_ICON_PNGS})
+add_dependencies(tarnwick tarnwick_icons)
+install(DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

@@ -9,6 +9,8 @@ set -eu
 # dvdauthor and vcdimager: the disc profiles' outputs are checked by the authoring programs.
 # python3: the include check (scripts/check_includes.py) and the catalogue generator.
 # handbrake-cli: the peer of the today benchmark (bench/today_bench.cpp).
+# dpkg-dev, file, lintian, appstream, desktop-file-utils: scripts/package.sh builds the Debian package
+# (dpkg-shlibdeps finds its dependencies) and checks it as a distribution would.
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
 qt6-base-dev qt6-qpa-plugins libgl-dev
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
@@ -16,7 +18,8 @@ libsdl2-dev libturbojpeg0-dev libopencore-amrnb-dev ffmpeg
 xvfb xdotool fonts-dejavu-core
 clang-14 libclang-rt-14-dev python3
 dvdauthor vcdimager
-handbrake-cli"
+handbrake-cli
+dpkg-dev file lintian appstream desktop-file-utils"
 
 missing=""
 for p in $PACKAGES; do

@@ -29,11 +29,11 @@ program=$prefix/$bindir/tarnwick
 data=$prefix/$datadir
 [ -x "$program" ] || fail "no installed program at $program"
 for file in tarnwick/tarnwick.ini tarnwick/tarnwickformat.ini \
-    applications/tarnwick.desktop icons/hicolor/scalable/apps/tarnwick.svg; do
+    applications/org.tarnwick.Tarnwick.desktop icons/hicolor/scalable/apps/tarnwick.svg; do
     [ -s "$data/$file" ] || fail "missing $data/$file"
 done
-cmp -s "$source/ui/tarnwick.desktop" "$data/applications/tarnwick.desktop" || fail "desktop entry differs"
-grep -q '^Exec=tarnwick' "$data/applications/tarnwick.desktop" || fail "desktop entry does not start tarnwick"
+cmp -s "$source/ui/org.tarnwick.Tarnwick.desktop" "$data/applications/org.tarnwick.Tarnwick.desktop" || fail "desktop entry differs"
+grep -q '^Exec=tarnwick' "$data/applications/org.tarnwick.Tarnwick.desktop" || fail "desktop entry does not start tarnwick"
 grep -q '<svg' "$data/icons/hicolor/scalable/apps/tarnwick.svg" || fail "icon is not an SVG"
 
 # A marker only the installed copy has: the source tree's file lacks it.
