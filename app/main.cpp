@@ -6,15 +6,27 @@
 #include "app/TarnwickApplication.h"
 #include "app/WinCover.h"
 #include "app/WinMain.h"
+#include "core/CommandHelp.h"
 #include "core/MessageService.h"
 #include "engine/common/MainThreadDispatcher.h"
 #include "engine/ffmpeg/EngineRuntime.h"
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 int main(int argc, char* argv[])
 {
     using namespace tarnwick;
+
+    // Answered before any window: they need no display.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) {
+            const std::string text =
+                std::strcmp(argv[i], "--help") == 0 ? UsageText(ProgramHelp()) : VersionLine(ProgramHelp());
+            std::fputs(text.c_str(), stdout);
+            return 0;
+        }
 
     TEngineRuntime runtime;
     TTarnwickApplication app(argc, argv);

@@ -9,6 +9,7 @@ set -eu
 # dvdauthor and vcdimager: the disc profiles' outputs are checked by the authoring programs.
 # python3: the include check (scripts/check_includes.py) and the catalogue generator.
 # handbrake-cli: the peer of the today benchmark (bench/today_bench.cpp).
+# groff-base and man-db: the manual pages' test formats them with groff and reads them with man and lexgrog.
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
 qt6-base-dev qt6-qpa-plugins libgl-dev
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
@@ -16,7 +17,8 @@ libsdl2-dev libturbojpeg0-dev libopencore-amrnb-dev ffmpeg
 xvfb xdotool fonts-dejavu-core
 clang-14 libclang-rt-14-dev python3
 dvdauthor vcdimager
-handbrake-cli"
+handbrake-cli
+groff-base man-db"
 
 missing=""
 for p in $PACKAGES; do
