@@ -46,7 +46,7 @@ std::string BashCompletion(const TProgramHelp& help)
     return "# bash completion for " + help.Program +
            ", written by the build from the table its --help comes from.\n"
            "\n"
-           "# Fills COMPREPLY from compgen: -W \"WORDS\", -f or -d; one reply per line, as file names may hold blanks.\n"
+           "# Fills COMPREPLY from compgen: -W \"WORDS\", -f or -d; a reply per line: file names may hold blanks.\n"
            "_tarnwick_cli_reply()\n"
            "{\n"
            "    local IFS=$'\\n'\n"

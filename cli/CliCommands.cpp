@@ -550,8 +550,10 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         out << VersionLine(CliHelp());
         return 0;
     }
-    if (command == "help") {
-        const THelpCommand* described = FindHelpCommand(CliHelp(), arguments[1]);
+    if (command == "help" ||
+        (arguments.size() == 2 && arguments[1] == "--help" && FindHelpCommand(CliHelp(), command) != nullptr)) {
+        // "help join" and "join --help" alike
+        const THelpCommand* described = FindHelpCommand(CliHelp(), command == "help" ? arguments[1] : command);
         if (described == nullptr || arguments.size() > 2) {
             err << "tarnwick-cli: help takes one of the commands: " << arguments[1] << "\n" << Usage();
             return 2;

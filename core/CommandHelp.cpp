@@ -93,7 +93,9 @@ TProgramHelp MakeCliHelp()
          {json}},
         {"help", {"help [COMMAND]"}, "Show the commands, or one command's forms and options.", {}},
     };
-    help.Options = {{"--help", "", "Show the commands and options, and end (also -h)."},
+    help.Options = {{"--help", "",
+                     "Show the commands and options, and end (also -h). After a command, as in join --help: that "
+                     "command's forms and options, as help COMMAND shows them."},
                     {"-h", "", "The same as --help."},
                     {"--version", "", "Show the version, and end."}};
 
@@ -125,9 +127,11 @@ TProgramHelp MakeCliHelp()
            "size (\"640x480\"), frame_rate and video_bit_rate (kbit/s), null for sound-only profiles; "
            "audio_codec, audio_bit_rate (kbit/s), sample_rate (Hz) and channels, null where they do not apply."},
           {"join --progress=json",
-           "One object per line on standard output for each report of the run (about two a second): file_index (from 0; null before the first) "
-           "and file_count, file (the input being read), seconds_done and seconds_total of the output, percent, "
-           "size (bytes written so far) and speed (seconds of output per second of run). Last comes one line "
+           "One object per line on standard output for each report of the run (about two a second): file_index "
+           "(from 0; null before the first) and file_count, file (the input being read), seconds_done and "
+           "seconds_total of the output, percent, size (bytes written so far) and speed (seconds of output per "
+           "second of run); a run that writes its output again (a second pass, a size limit missed) starts its "
+           "reports over. Last comes one line "
            "with done (true), exit_status (as below), finished (true when the output is complete), output (the "
            "file the join writes), error (null when none) and problems (an array of texts: what went "
            "wrong without stopping the run). A usage error writes no JSON."}}},
@@ -167,7 +171,8 @@ TProgramHelp MakeProgramHelp()
         "The files given are added to the list. When Tarnwick is already running, a second start hands its files "
         "to the running window's list and ends.\n\n"
         "For scripts and batch use, tarnwick-cli(1) runs the same engine without windows.";
-    help.Options = {{"--help", "", "Show the forms and options, and end."}, {"--version", "", "Show the version, and end."}};
+    help.Options = {{"--help", "", "Show the forms and options, and end."},
+                    {"--version", "", "Show the version, and end."}};
     help.Sections = {
         {"EXIT STATUS",
          "",

@@ -76,11 +76,13 @@ TEST(CliJson, StringsAreEscapedAndAlwaysUtf8)
     } cases[] = {
         {"plain", "\"plain\""},
         {"a\"b\\c/d", "\"a\\\"b\\\\c/d\""},
-        {"tab\tline\nreturn\rbell\x07" + std::string(1, '\0') + "\x1f\x7f", "\"tab\\tline\\nreturn\\rbell\\u0007\\u0000\\u001f\\u007f\""},
+        {"tab\tline\nreturn\rbell\x07" + std::string(1, '\0') + "\x1f\x7f",
+         "\"tab\\tline\\nreturn\\rbell\\u0007\\u0000\\u001f\\u007f\""},
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC\""}, // kept as UTF-8
         {"latin1 \xE9!", "\"latin1 \xEF\xBF\xBD!\""},                                      // a stray byte
         {"cut \xE2\x82", "\"cut \xEF\xBF\xBD\xEF\xBF\xBD\""},                                 // a sequence cut short
-        {"overlong \xC0\xAF surrogate \xED\xA0\x80", "\"overlong \xEF\xBF\xBD\xEF\xBF\xBD surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"overlong \xC0\xAF surrogate \xED\xA0\x80",
+         "\"overlong \xEF\xBF\xBD\xEF\xBF\xBD surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JsonString(c.Text), c.Json) << c.Text;
@@ -283,6 +285,8 @@ TEST(CliUsage, OptionsComeFromOneTable)
         {{"--version"}, 0, "tarnwick-cli 3."},
         {{"help", "join"}, 0, "--progress=json"},
         {{"help", "info"}, 0, "--json"},
+        {{"join", "--help"}, 0, "--transition KIND[:SECONDS]"},
+        {{"convert", "--help"}, 2, "unknown command 'convert'"},
         {{"help", "nothing"}, 2, "help takes one of the commands: nothing"},
         {{"join", "--bogus", "-o", "x.mp4", "a.mp4"}, 2, "join has no option --bogus"},
         {{"info", "--xml", "a.mp4"}, 2, "info has no option --xml"},
