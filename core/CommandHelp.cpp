@@ -15,8 +15,8 @@ THelpSection SettingsFiles()
             {{kSettingsFile,
               "The settings: output folder, each profile's settings, preferences. Without XDG_CONFIG_HOME, "
               "~/.config/tarnwick/tarnwick.ini. Made from the initial settings when missing."},
-             {"/usr/share/tarnwick/tarnwick.ini", "The initial settings."},
-             {"/usr/share/tarnwick/tarnwickformat.ini",
+             {TARNWICK_INSTALL_DATA_DIR "/tarnwick.ini", "The initial settings."},
+             {TARNWICK_INSTALL_DATA_DIR "/tarnwickformat.ini",
               "The catalogue of output profiles: each profile's container, codecs and choices (read only)."}}};
 }
 
