@@ -7,28 +7,32 @@
 #include "app/TarnwickApplication.h"
 #include "app/WinCover.h"
 #include "app/WinMain.h"
+#include "core/CommandHelp.h"
 #include "core/MessageService.h"
 #include "engine/common/MainThreadDispatcher.h"
 #include "engine/ffmpeg/EngineRuntime.h"
 
 #include <QDir>
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 int main(int argc, char* argv[])
 {
     using namespace tarnwick;
 
+    // Answered before any window: they need no display.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) {
+            const std::string text =
+                std::strcmp(argv[i], "--help") == 0 ? UsageText(ProgramHelp()) : VersionLine(ProgramHelp());
+            std::fputs(text.c_str(), stdout);
+            return 0;
+        }
+
     TEngineRuntime runtime;
     TTarnwickApplication app(argc, argv);
-    TQtMessageService messages;
-    TQtDispatcher dispatcher;
-    TQtDesktopShell shell;
-    SetMessageService(&messages);
-    SetDesktopShell(&shell);
-    SetMainThreadDispatcher(&dispatcher);
-    SetPreviewWindowFactory([] { return std::make_unique<TPreviewer>(); });
-
     std::vector<std::string> arguments;
     for (const QString& argument : app.arguments().mid(1))
         arguments.push_back(argument.toStdString());
@@ -39,8 +43,17 @@ int main(int argc, char* argv[])
         return 0;
     instance.Listen(); // without it each start opens its own window, as before
 
+    TQtMessageService messages;
+    TQtDispatcher dispatcher;
+    TQtDesktopShell shell;
+    SetMessageService(&messages);
+    SetDesktopShell(&shell);
+    SetMainThreadDispatcher(&dispatcher);
+    SetPreviewWindowFactory([] { return std::make_unique<TPreviewer>(); });
+
     const QString title = QStringLiteral("Tarnwick");
     QGuiApplication::setApplicationName(title);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
     QGuiApplication::setWindowIcon(TTarnwickApplication::AppIcon());
     app.setStyleSheet(TTarnwickApplication::StyleSheet());
 

@@ -9,6 +9,8 @@
 #include "app/ConversionRun.h"
 #include "catalogue/FormatCatalogue.h"
 #include "cli/EditArguments.h"
+#include "cli/JsonReports.h"
+#include "core/CommandHelp.h"
 #include "core/GlobalUnit.h"
 #include "core/IniFile.h"
 #include "core/MessageService.h"
@@ -17,6 +19,7 @@
 #include "engine/conversion/FFmpegVCL.h"
 #include "engine/options/OptionRecords.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -33,53 +36,44 @@ namespace tarnwick {
 
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: tarnwick-cli COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  info FILE...   describe each media file: container, duration, bit rate,\n"
-    "                 streams and tags\n"
-    "  join -o OUTPUT [--opt NAME=VALUE]... [EDITS] INPUT...\n"
-    "                 join the inputs, in order, into one output; each --opt is\n"
-    "                 an engine option line for the output (for example\n"
-    "                 --opt vcodec=libx264 --opt s=640x480 --opt r=25)\n"
-    "  join --profile CODE [--out FOLDER] [EDITS] INPUT...\n"
-    "                 join the inputs into one file of an output profile, named\n"
-    "                 after the last input, in the output folder of the settings\n"
-    "                 (or FOLDER)\n"
-    "  join --copy -o OUTPUT INPUT...\n"
-    "                 join without re-encoding: every input must have the same\n"
-    "                 codecs and settings; refused, naming the first mismatch,\n"
-    "                 when they do not\n"
-    "  join --no-chapters ...\n"
-    "                 no chapter per input in the output (by default each\n"
-    "                 input is a chapter where the container carries chapters)\n"
-    "  join --stage-times ...\n"
-    "                 print the processor time each stage of the run used\n"
-    "  join --loudness TARGET ...\n"
-    "                 measure each input's loudness (EBU R128, the part in use)\n"
-    "                 and raise or lower it to TARGET LUFS (-16; -23 and -14\n"
-    "                 are usual), keeping true peaks at or below -1 dBTP\n"
-    "  join ... INPUT --transition KIND[:SECONDS] INPUT ...\n"
-    "                 between two inputs: none, fade (through black) or\n"
-    "                 dissolve (the two overlap), 0.5 to 3 seconds (1 when\n"
-    "                 not given), as in fade:1 or dissolve:1.5\n"
-    "  EDITS apply to the input that follows them:\n"
-    "    --trim START[,LENGTH]   use the input from START for LENGTH seconds\n"
-    "    --crop L,T,R,B          cut that many pixels off each side\n"
-    "    --effects B,C,S,E       brightness 0..512, contrast -100..100,\n"
-    "                            saturation 0..512, exposure -255..512\n"
-    "                            (255,0,255,0 changes nothing)\n"
-    "    --fit lbox|full|pan     keep the shape with black bars, stretch, or\n"
-    "                            fill the frame and cut the overflow\n"
-    "  loudness FILE...\n"
-    "                 measure each file's integrated loudness (EBU R128) and\n"
-    "                 print it in LUFS (-inf for silence or no sound)\n"
-    "  profiles       list the output profiles: code, category, name\n"
-    "  --help         show this text\n"
-    "\n"
-    "Exit status: 0 when every file was handled, 1 when one or more failed,\n"
-    "2 for a usage error.\n";
+std::string Usage() { return UsageText(CliHelp()); }
+
+// The arguments after a command: its options looked up in the table (a usage error when
+// unknown), the rest operands; "--" ends the options.
+bool SplitArguments(const std::string& commandName, const std::vector<std::string>& arguments,
+                    std::vector<std::string>& options, std::vector<std::string>& operands, std::ostream& err)
+{
+    const THelpCommand& command = *FindHelpCommand(CliHelp(), commandName);
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (!optionsEnded && argument == "--")
+            optionsEnded = true;
+        else if (optionsEnded || argument.size() < 2 || argument[0] != '-')
+            operands.push_back(argument);
+        else if (FindHelpOption(command.Options, argument) != nullptr)
+            options.push_back(argument);
+        else {
+            err << "tarnwick-cli: " << commandName << " has no option " << argument << " (see: tarnwick-cli help "
+                << commandName << ")\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Has(const std::vector<std::string>& list, const std::string& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A JSON array with an item per line, for line tools as well.
+void WriteJsonArray(const std::vector<std::string>& items, std::ostream& out)
+{
+    out << "[\n";
+    for (size_t i = 0; i < items.size(); ++i)
+        out << items[i] << (i + 1 < items.size() ? ",\n" : "\n");
+    out << "]\n";
+}
 
 // The report's lines end in CR LF for the program's windows; a terminal wants LF.
 std::string WithLineFeeds(const std::string& text)
@@ -92,25 +86,38 @@ std::string WithLineFeeds(const std::string& text)
     return result;
 }
 
-int Info(const std::vector<std::string>& files, std::ostream& out, std::ostream& err)
+int Info(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
+    std::vector<std::string> options, files;
+    if (!SplitArguments("info", arguments, options, files, err))
+        return 2;
     if (files.empty()) {
-        err << "tarnwick-cli: info needs at least one file\n" << kUsage;
+        err << "tarnwick-cli: info needs at least one file\n" << Usage();
         return 2;
     }
+    const bool json = Has(options, "--json");
     int status = 0;
     TAVProbe probe;
+    std::vector<std::string> objects;
     for (size_t i = 0; i < files.size(); ++i) {
         if (!probe.LoadFile(files[i])) {
             err << "tarnwick-cli: " << probe.LastError() << '\n';
+            if (json)
+                objects.push_back(FileErrorJson(files[i], probe.LastError()).Text());
             status = 1;
             continue;
         }
-        if (i > 0)
-            out << '\n';
-        out << WithLineFeeds(probe.GetInfoText());
+        if (json)
+            objects.push_back(FileInfoJson(probe, files[i]).Text());
+        else {
+            if (i > 0)
+                out << '\n';
+            out << WithLineFeeds(probe.GetInfoText());
+        }
         probe.CloseFile();
     }
+    if (json)
+        WriteJsonArray(objects, out);
     return status;
 }
 
@@ -134,18 +141,29 @@ void ShowProgress(const TProgressReport& report, double elapsedSeconds, std::ost
     err << line << std::flush;
 }
 
+// A join's progress and outcome as JSON lines on standard output (--progress=json).
+struct TJsonJoin {
+    std::ostream* Out = nullptr; // none: the progress line on a terminal only
+    std::vector<std::string> Inputs;
+    TJoinOutcome Outcome;
+};
+
 // Runs the engine's one queued task with a progress line; Ctrl+C stops it cleanly.
-int RunQueued(TFFmpegVCL& engine, const std::string& output, std::ostream& err)
+int RunQueued(TFFmpegVCL& engine, const std::string& output, std::ostream& err, TJsonJoin& json)
 {
     std::mutex lock;
     std::condition_variable ended;
     TProgressReport last;
+    int reports = 0;
     TTerminateInfo outcome;
     bool allEnded = false;
     engine.OnProgress = [&](TCustomFFmpegVCL*, PProgressInfo info) {
         std::lock_guard guard(lock);
-        last.CurrentDuration = info->CurrentDuration;
-        last.TotalDuration = info->TotalDuration;
+        const int fileIndex = last.FileIndex;
+        last = *info;
+        if (last.FileIndex < 0) // the run's last report names no file: still the last one read
+            last.FileIndex = fileIndex;
+        ++reports;
     };
     engine.OnTerminate = [&](TCustomFFmpegVCL*, const TTerminateInfo& info) {
         std::lock_guard guard(lock);
@@ -161,9 +179,25 @@ int RunQueued(TFFmpegVCL& engine, const std::string& output, std::ostream& err)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    const bool terminal = json.Out == nullptr && ::isatty(STDERR_FILENO) != 0;
     const auto started = std::chrono::steady_clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    int written = 0; // reports written as JSON
+    const auto writeJson = [&] {
+        if (json.Out == nullptr || written == reports)
+            return;
+        written = reports;
+        TJoinProgress progress;
+        progress.FileIndex = last.FileIndex;
+        progress.FileCount = static_cast<int>(json.Inputs.size());
+        if (last.FileIndex >= 0 && last.FileIndex < progress.FileCount)
+            progress.File = json.Inputs[static_cast<size_t>(last.FileIndex)];
+        progress.SecondsDone = static_cast<double>(last.CurrentDuration) / 1e6;
+        progress.SecondsTotal = last.TotalDuration > 0 ? static_cast<double>(last.TotalDuration) / 1e6 : -1;
+        progress.Size = last.CurrentSize;
+        progress.Elapsed = elapsed();
+        *json.Out << JoinProgressJson(progress).Text() << std::endl;
+    };
     engine.StartTask(1);
     std::unique_lock guard(lock);
     while (!ended.wait_for(guard, std::chrono::milliseconds(200), [&] { return allEnded; })) {
@@ -174,25 +208,31 @@ int RunQueued(TFFmpegVCL& engine, const std::string& output, std::ostream& err)
         }
         if (terminal)
             ShowProgress(last, elapsed(), err);
+        writeJson();
     }
+    writeJson();
     if (terminal) {
         ShowProgress(last, elapsed(), err);
         err << '\n';
     }
     std::istringstream problems(outcome.Problems);
-    for (std::string problem; std::getline(problems, problem);)
+    for (std::string problem; std::getline(problems, problem);) {
         err << "tarnwick-cli: warning: " << problem << '\n';
+        json.Outcome.Problems.push_back(problem);
+    }
+    json.Outcome.Finished = outcome.Finished && !outcome.ExceptionRaised;
     if (outcome.ExceptionRaised) {
         err << "tarnwick-cli: " << outcome.ExceptionMsg << '\n';
+        json.Outcome.Error = outcome.ExceptionMsg;
         return 1;
     }
     if (!outcome.Finished) {
-        err << "tarnwick-cli: stopped; " << output << " holds what was converted so far\n";
+        json.Outcome.Error = "stopped; " + output + " holds what was converted so far";
+        err << "tarnwick-cli: " << json.Outcome.Error << '\n';
         return 130;
     }
     return 0;
 }
-
 
 bool ReadLoudnessTarget(const std::string& text, double& target)
 {
@@ -205,11 +245,11 @@ bool ReadLoudnessTarget(const std::string& text, double& target)
 }
 
 // Each input's part in use, measured before the run, with a percentage on a terminal.
-bool MeasureJoinLoudness(const std::vector<TlvFilesRecord>& records, double target, TJoinSound& sound, std::ostream& err)
+bool MeasureJoinLoudness(const std::vector<TlvFilesRecord>& records, double target, TJoinSound& sound, std::ostream& err,
+                         std::string& error)
 {
     TLoudnessCache measured;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
-    std::string error;
     const bool done = measured.MeasureAll(
         records,
         [&](double share) {
@@ -228,24 +268,46 @@ bool MeasureJoinLoudness(const std::vector<TlvFilesRecord>& records, double targ
     return true;
 }
 
-int Join(const std::vector<std::string>& arguments, std::ostream& err)
+int JoinRun(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, TJsonJoin& json)
 {
     std::string output, folder, optionLines;
     int profile = -1;
     double loudness = 0; // LUFS; 0: the sound as it is
     std::vector<TlvFilesRecord> records; // one per input, with the edits given before it
     TlvFilesRecord next;
-    bool editsPending = false, chapters = true, copy = false, edited = false, stageTimes = false;
+    bool editsPending = false, chapters = true, copy = false, edited = false, stageTimes = false, optionsEnded = false;
+    const std::vector<THelpOption>& known = FindHelpCommand(CliHelp(), "join")->Options;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool takesValue = argument == "-o" || argument == "--opt" || argument == "--profile" ||
-                                argument == "--out" || argument == "--loudness" || argument == "--transition" ||
-                                IsEditArgument(argument);
+        const THelpOption* option = nullptr;
+        if (!optionsEnded && arguments[i] == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arguments[i].size() > 1 && arguments[i][0] == '-') {
+            option = FindHelpOption(known, arguments[i]);
+            if (option == nullptr) {
+                err << "tarnwick-cli: join has no option " << arguments[i] << " (see: tarnwick-cli help join)\n";
+                return 2;
+            }
+        }
+        const std::string& argument = option ? option->Name : arguments[i];
+        const bool takesValue = option && !option->Value.empty() && !option->Joined;
         if (takesValue && i + 1 >= arguments.size()) {
             err << "tarnwick-cli: " << argument << " needs a value\n";
             return 2;
         }
-        if (IsEditArgument(argument)) {
+        if (option == nullptr) {
+            next.SourceFile = argument;
+            records.push_back(next);
+            next = TlvFilesRecord{};
+            editsPending = false;
+        } else if (argument == "--progress") {
+            if (JoinedValue(arguments[i]) != "json") {
+                err << "tarnwick-cli: --progress takes json, as in --progress=json\n";
+                return 2;
+            }
+            json.Out = &out;
+        } else if (IsEditArgument(argument)) {
             std::string error;
             if (!ApplyEditArgument(argument, arguments[++i], next, error)) {
                 err << "tarnwick-cli: " << error << '\n';
@@ -289,11 +351,6 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
                 err << "tarnwick-cli: no profile has the code " << arguments[i] << " (see: tarnwick-cli profiles)\n";
                 return 2;
             }
-        } else {
-            next.SourceFile = argument;
-            records.push_back(next);
-            next = TlvFilesRecord{};
-            editsPending = false;
         }
     }
     if (editsPending) {
@@ -302,7 +359,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     }
     const bool byProfile = profile >= 0;
     if (records.empty() || (byProfile ? !output.empty() : output.empty())) {
-        err << "tarnwick-cli: join needs -o OUTPUT or --profile CODE, and at least one input\n" << kUsage;
+        err << "tarnwick-cli: join needs -o OUTPUT or --profile CODE, and at least one input\n" << Usage();
         return 2;
     }
 
@@ -311,15 +368,16 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
                "need re-encoding\n";
         return 2;
     }
+    for (const TlvFilesRecord& record : records)
+        json.Inputs.push_back(record.SourceFile);
+    json.Outcome.Output = output;
     TJoinSound sound;
-    if (loudness != 0 && !MeasureJoinLoudness(records, loudness, sound, err))
+    if (loudness != 0 && !MeasureJoinLoudness(records, loudness, sound, err, json.Outcome.Error))
         return 1;
     if (copy) {
-        std::vector<std::string> inputs;
-        for (const TlvFilesRecord& record : records)
-            inputs.push_back(record.SourceFile);
-        if (const std::string refusal = CopyJoinRefusal(inputs, output); !refusal.empty()) {
-            err << "tarnwick-cli: cannot join without re-encoding: " << refusal << '\n';
+        if (const std::string refusal = CopyJoinRefusal(json.Inputs, output); !refusal.empty()) {
+            json.Outcome.Error = "cannot join without re-encoding: " + refusal;
+            err << "tarnwick-cli: " << json.Outcome.Error << '\n';
             return 1;
         }
         optionLines = "vcodec=copy\nacodec=copy\n" + optionLines;
@@ -337,7 +395,7 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
             stageCosts->second += "tarnwick-cli: " + message + "\n";
         });
     const auto run = [&](const std::string& written) {
-        const int status = RunQueued(engine, written, err);
+        const int status = RunQueued(engine, written, err, json);
         FFLogger().SetOnLog(nullptr);
         std::lock_guard guard(stageCosts->first);
         err << stageCosts->second;
@@ -356,8 +414,10 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
         std::string error;
         if (!QueueJoinedRun(engine, builder, settingsFile, catalogFile, profile, records, queued, error, false, sound)) {
             err << "tarnwick-cli: " << error << '\n';
+            json.Outcome.Error = error;
             return 1;
         }
+        json.Outcome.Output = queued.OutputFile;
         engine.OnCustomHook = [&queued](TCustomFFmpegVCL*, PHookInfo info) { queued.Effects.Apply(*info); };
         engine.OnCustomHookArea = [&queued](TCustomFFmpegVCL*, THookArea& area) { queued.Effects.NarrowArea(area); };
         if (!queued.SizeWarning.empty())
@@ -403,7 +463,8 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     options.TruePeakCeiling = sound.TruePeakCeiling;
     ready = ready && engine.SetOutputFile(0, output, &options);
     if (!ready) {
-        err << "tarnwick-cli: " << engine.LastError() << '\n';
+        json.Outcome.Error = engine.LastError();
+        err << "tarnwick-cli: " << json.Outcome.Error << '\n';
         return 1;
     }
     engine.OnCustomHook = [&runEffects](TCustomFFmpegVCL*, PHookInfo info) { runEffects.Apply(*info); };
@@ -411,10 +472,24 @@ int Join(const std::vector<std::string>& arguments, std::ostream& err)
     return run(output);
 }
 
-int Loudness(const std::vector<std::string>& files, std::ostream& out, std::ostream& err)
+int Join(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
+    TJsonJoin json;
+    const int status = JoinRun(arguments, out, err, json);
+    if (json.Out != nullptr && status != 2) {
+        json.Outcome.ExitStatus = status;
+        out << JoinDoneJson(json.Outcome).Text() << std::endl;
+    }
+    return status;
+}
+
+int Loudness(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> options, files;
+    if (!SplitArguments("loudness", arguments, options, files, err))
+        return 2;
     if (files.empty()) {
-        err << "tarnwick-cli: loudness needs at least one file\n" << kUsage;
+        err << "tarnwick-cli: loudness needs at least one file\n" << Usage();
         return 2;
     }
     int status = 0;
@@ -432,8 +507,23 @@ int Loudness(const std::vector<std::string>& files, std::ostream& out, std::ostr
     return status;
 }
 
-int Profiles(std::ostream& out)
+int Profiles(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
+    std::vector<std::string> options, operands;
+    if (!SplitArguments("profiles", arguments, options, operands, err))
+        return 2;
+    if (!operands.empty()) {
+        err << "tarnwick-cli: profiles takes no files: " << operands.front() << '\n';
+        return 2;
+    }
+    if (Has(options, "--json")) {
+        const TFormatCatalogue catalogue(ProgramDataFolder() + "tarnwickformat.ini");
+        std::vector<std::string> objects;
+        for (const int code : AllProfileCodes())
+            objects.push_back(ProfileJson(code, catalogue).Text());
+        WriteJsonArray(objects, out);
+        return 0;
+    }
     for (const int code : AllProfileCodes()) {
         char line[256];
         std::snprintf(line, sizeof line, "%4d  %-24s  %s\n", code, CategoryCaption(ProfileCategory(code)).c_str(),
@@ -448,12 +538,27 @@ int Profiles(std::ostream& out)
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     if (arguments.empty()) {
-        err << kUsage;
+        err << Usage();
         return 2;
     }
     const std::string& command = arguments[0];
-    if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage;
+    if (command == "--help" || command == "-h" || (command == "help" && arguments.size() == 1)) {
+        out << Usage();
+        return 0;
+    }
+    if (command == "--version") {
+        out << VersionLine(CliHelp());
+        return 0;
+    }
+    if (command == "help" ||
+        (arguments.size() == 2 && arguments[1] == "--help" && FindHelpCommand(CliHelp(), command) != nullptr)) {
+        // "help join" and "join --help" alike
+        const THelpCommand* described = FindHelpCommand(CliHelp(), command == "help" ? arguments[1] : command);
+        if (described == nullptr || arguments.size() > 2) {
+            err << "tarnwick-cli: help takes one of the commands: " << arguments[1] << "\n" << Usage();
+            return 2;
+        }
+        out << CommandUsageText(CliHelp(), *described);
         return 0;
     }
     if (!FFmpegLoader().LoadLibs(kEngineLibrarySet)) {
@@ -463,12 +568,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (command == "info")
         return Info({arguments.begin() + 1, arguments.end()}, out, err);
     if (command == "join")
-        return Join({arguments.begin() + 1, arguments.end()}, err);
+        return Join({arguments.begin() + 1, arguments.end()}, out, err);
     if (command == "profiles")
-        return Profiles(out);
+        return Profiles({arguments.begin() + 1, arguments.end()}, out, err);
     if (command == "loudness")
         return Loudness({arguments.begin() + 1, arguments.end()}, out, err);
-    err << "tarnwick-cli: unknown command '" << command << "'\n" << kUsage;
+    err << "tarnwick-cli: unknown command '" << command << "'\n" << Usage();
     return 2;
 }
 

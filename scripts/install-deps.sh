@@ -11,6 +11,7 @@ set -eu
 # handbrake-cli: the peer of the today benchmark (bench/today_bench.cpp).
 # dpkg-dev, file, lintian, appstream, desktop-file-utils: scripts/package.sh builds the Debian package
 # (dpkg-shlibdeps finds its dependencies) and checks it as a distribution would.
+# groff-base and man-db: the manual pages' test formats them with groff and reads them with man and lexgrog.
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
 qt6-base-dev qt6-qpa-plugins libgl-dev
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
@@ -19,7 +20,8 @@ xvfb xdotool fonts-dejavu-core
 clang-14 libclang-rt-14-dev python3
 dvdauthor vcdimager
 handbrake-cli
-dpkg-dev file lintian appstream desktop-file-utils"
+dpkg-dev file lintian appstream desktop-file-utils
+groff-base man-db"
 
 missing=""
 for p in $PACKAGES; do

@@ -32,6 +32,11 @@ for file in tarnwick/tarnwick.ini tarnwick/tarnwickformat.ini \
     applications/org.tarnwick.Tarnwick.desktop icons/hicolor/scalable/apps/tarnwick.svg; do
     [ -s "$data/$file" ] || fail "missing $data/$file"
 done
+for file in man/man1/tarnwick.1 man/man1/tarnwick-cli.1 bash-completion/completions/tarnwick-cli; do
+    [ -s "$data/$file" ] || fail "missing $data/$file"
+done
+grep -q '^complete -F _tarnwick_cli tarnwick-cli$' "$data/bash-completion/completions/tarnwick-cli" ||
+    fail "the completion does not complete tarnwick-cli"
 cmp -s "$source/ui/org.tarnwick.Tarnwick.desktop" "$data/applications/org.tarnwick.Tarnwick.desktop" || fail "desktop entry differs"
 grep -q '^Exec=tarnwick' "$data/applications/org.tarnwick.Tarnwick.desktop" || fail "desktop entry does not start tarnwick"
 grep -q '<svg' "$data/icons/hicolor/scalable/apps/tarnwick.svg" || fail "icon is not an SVG"
