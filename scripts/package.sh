@@ -10,11 +10,12 @@ cd "$(dirname "$0")/.."
 
 dir=build/package
 if [ ! -f "$dir/build.ninja" ]; then
-    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    # Debian's own flags (optimised, hardened); no debugging data: the package is stripped anyway.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
     CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-        cmake -G Ninja -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_TESTS=OFF \
+        cmake -G Ninja -S . -B "$dir" -DCMAKE_BUILD_TYPE=None -DTARNWICK_BUILD_TESTS=OFF \
         -DCMAKE_INSTALL_PREFIX=/usr
 fi
 cmake --build "$dir"

@@ -3,7 +3,8 @@
 # build with warnings as errors, and a build with the address and
 # undefined-behaviour sanitizers; then the threaded parts' tests (engine,
 # player, command line, the run without widgets) once more under the thread
-# sanitizer.
+# sanitizer; last the Debian package, built and checked as a distribution
+# would (lintian, appstreamcli, desktop-file-validate), unpacked and started.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -18,3 +19,6 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build/asan --output-on-failure -j2
 
 ./scripts/tsan-test.sh
+
+./scripts/package.sh
+./tests/package/installed_package_test.sh build/package/tarnwick_*_amd64.deb

@@ -32,7 +32,7 @@ for file in tarnwick/tarnwick.ini tarnwick/tarnwickformat.ini \
     applications/org.tarnwick.Tarnwick.desktop icons/hicolor/scalable/apps/tarnwick.svg; do
     [ -s "$data/$file" ] || fail "missing $data/$file"
 done
-for file in man/man1/tarnwick.1 man/man1/tarnwick-cli.1 bash-completion/completions/tarnwick-cli; do
+for file in man/man1/tarnwick.1.gz man/man1/tarnwick-cli.1.gz bash-completion/completions/tarnwick-cli; do
     [ -s "$data/$file" ] || fail "missing $data/$file"
 done
 grep -q '^complete -F _tarnwick_cli tarnwick-cli$' "$data/bash-completion/completions/tarnwick-cli" ||
