@@ -1,5 +1,5 @@
 # The Qt program: widgets and skin in a library the tests link, plus the executable.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core LinguistTools)
 
 add_library(tarnwick_app_ui STATIC
     FileListView.cpp
@@ -8,6 +8,8 @@ add_library(tarnwick_app_ui STATIC
     LoudnessProgress.h
     MainPreview.cpp
     MainPreview.h
+    MessageTexts.cpp
+    MessageTexts.h
     QtDesktopShell.cpp
     QtDesktopShell.h
     SnapshotFiles.cpp
@@ -23,6 +25,8 @@ add_library(tarnwick_app_ui STATIC
     QtMessageService.h
     TarnwickApplication.cpp
     TarnwickApplication.h
+    Translations.cpp
+    Translations.h
     WinAbout.cpp
     WinAbout.h
     WinCover.cpp
@@ -46,3 +50,21 @@ set_target_properties(tarnwick PROPERTIES AUTOMOC ON AUTORCC ON)
 target_link_libraries(tarnwick PRIVATE tarnwick_app_ui)
 
 install(TARGETS tarnwick)
+
+# The translations: kept as .ts in the repository, compiled beside the program so that a
+# build runs translated, and installed into the data folder.
+set(TARNWICK_TS_FILES ${CMAKE_SOURCE_DIR}/translations/tarnwick_de.ts)
+set(TARNWICK_TRANSLATIONS_DIR ${CMAKE_CURRENT_BINARY_DIR}/translations)
+set_source_files_properties(${TARNWICK_TS_FILES} PROPERTIES OUTPUT_LOCATION ${TARNWICK_TRANSLATIONS_DIR})
+qt_add_lrelease(tarnwick TS_FILES ${TARNWICK_TS_FILES} QM_FILES_OUTPUT_VARIABLE TARNWICK_QM_FILES)
+install(FILES ${TARNWICK_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwick/translations)
+
+# `update_translations` brings new texts of the windows into the .ts files.
+set(TARNWICK_TRANSLATED_FOLDERS app catalogue media editing ui)
+set(TARNWICK_TRANSLATED_SOURCES "")
+foreach(folder ${TARNWICK_TRANSLATED_FOLDERS})
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND TARNWICK_TRANSLATED_SOURCES ${folder_sources})
+endforeach()
+qt_add_lupdate(tarnwick TS_FILES ${TARNWICK_TS_FILES} SOURCES ${TARNWICK_TRANSLATED_SOURCES}
+    INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR} OPTIONS -no-obsolete -locations none)

@@ -44,7 +44,7 @@ TfrmProgress::TfrmProgress(TFFmpegVCL& engine, const QImage& lastPreviewFrame, Q
     : QDialog(parent), m_Engine(engine), m_LastPreviewFrame(lastPreviewFrame)
 {
     setObjectName(QStringLiteral("frmProgress"));
-    setWindowTitle(QStringLiteral("Converting"));
+    setWindowTitle(tr("Converting"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     CreateControls();
@@ -67,19 +67,19 @@ void TfrmProgress::CreateControls()
     auto* values = new QGridLayout;
     values->setHorizontalSpacing(8);
     values->setVerticalSpacing(3);
-    values->addWidget(Caption("Current Time:", this), 0, 0);
+    values->addWidget(Caption(tr("Current Time:"), this), 0, 0);
     values->addWidget(lblTime, 0, 1);
-    values->addWidget(Caption("Length:", this), 0, 2);
+    values->addWidget(Caption(tr("Length:"), this), 0, 2);
     values->addWidget(lblLength, 0, 3);
-    values->addWidget(Caption("File Size:", this), 1, 0);
+    values->addWidget(Caption(tr("File Size:"), this), 1, 0);
     values->addWidget(lblSize, 1, 1);
-    values->addWidget(Caption("Progress:", this), 1, 2);
+    values->addWidget(Caption(tr("Progress:"), this), 1, 2);
     values->addWidget(lblProgress, 1, 3);
-    values->addWidget(Caption("Time Remaining:", this), 2, 0);
+    values->addWidget(Caption(tr("Time Remaining:"), this), 2, 0);
     values->addWidget(lblRemaining, 2, 1);
-    values->addWidget(Caption("Speed:", this), 2, 2);
+    values->addWidget(Caption(tr("Speed:"), this), 2, 2);
     values->addWidget(lblSpeed, 2, 3);
-    values->addWidget(Caption("File:", this), 3, 0);
+    values->addWidget(Caption(tr("File:"), this), 3, 0);
     values->addWidget(lblOutput, 3, 1, 1, 3);
     values->setColumnStretch(1, 1);
     values->setColumnStretch(3, 1);
@@ -89,21 +89,21 @@ void TfrmProgress::CreateControls()
     progbarFile->setRange(0, 100);
     progbarFile->setTextVisible(true);
 
-    ckOpen = new QCheckBox(QStringLiteral("Open the output folder after conversion"), this);
+    ckOpen = new QCheckBox(tr("Open the output folder after conversion"), this);
     ckOpen->setObjectName(QStringLiteral("ckOpen"));
-    ckShutDown = new QCheckBox(QStringLiteral("Shut down computer after conversion"), this);
+    ckShutDown = new QCheckBox(tr("Shut down computer after conversion"), this);
     ckShutDown->setObjectName(QStringLiteral("ckShutDown"));
 
     imgbtnSnap = new QToolButton(this);
     imgbtnSnap->setObjectName(QStringLiteral("imgbtnSnap"));
     imgbtnSnap->setIcon(ProjectIcon(TIconId::Snapshot));
     imgbtnSnap->setIconSize(QSize(24, 24));
-    imgbtnSnap->setToolTip(QStringLiteral("Save snapshot picture"));
-    btnPause = new QPushButton(QStringLiteral("Pause"), this);
+    imgbtnSnap->setToolTip(tr("Save snapshot picture"));
+    btnPause = new QPushButton(tr("Pause"), this);
     btnPause->setObjectName(QStringLiteral("btnPause"));
-    btnResume = new QPushButton(QStringLiteral("Resume"), this);
+    btnResume = new QPushButton(tr("Resume"), this);
     btnResume->setObjectName(QStringLiteral("btnResume"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* button : {btnPause, btnResume, btnCancel})
         button->setAutoDefault(false);

@@ -4,6 +4,7 @@
 #include "app/QtDispatcher.h"
 #include "app/QtMessageService.h"
 #include "app/TarnwickApplication.h"
+#include "app/Translations.h"
 #include "app/WinCover.h"
 #include "app/WinMain.h"
 #include "core/MessageService.h"
@@ -18,6 +19,8 @@ int main(int argc, char* argv[])
 
     TEngineRuntime runtime;
     TTarnwickApplication app(argc, argv);
+    // Before any window: every text is translated as it is built.
+    const TTranslations translations(QLocale::system());
     TQtMessageService messages;
     TQtDispatcher dispatcher;
     TQtDesktopShell shell;
