@@ -28,6 +28,8 @@ const char* const kColumnNames[] = {QT_TRANSLATE_NOOP("FileList", "Source"), QT_
                                     QT_TRANSLATE_NOOP("FileList", "Trimmed Length"),
                                     QT_TRANSLATE_NOOP("FileList", "Destination File"),
                                     QT_TRANSLATE_NOOP("FileList", "Progress")};
+// The progress cell of a run that did not make its output; percentages show as they are.
+[[maybe_unused]] const char* const kFailedProgress = QT_TRANSLATE_NOOP("FileList", "Failed");
 constexpr int kColumnCount = 5;
 constexpr int kRowHeight = 18;
 constexpr int kTextIndent = 4;
@@ -91,7 +93,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
     case 3:
         return FileNameText(row.Destination);
     case 4:
-        return QString::fromStdString(row.Progress);
+        return QCoreApplication::translate("FileList", row.Progress.c_str());
     default:
         return {};
     }

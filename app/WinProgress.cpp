@@ -21,9 +21,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace tarnwick {
 
 namespace {
+
+// The logic writes a number and its unit in English; the unit shows in the user's language.
+QString UnitText(const std::string& text, std::string_view unit, const QString& translated)
+{
+    if (!text.ends_with(unit))
+        return QString::fromStdString(text);
+    return translated.arg(QString::fromStdString(text.substr(0, text.size() - unit.size())));
+}
 
 constexpr int kWidth = 420;
 constexpr int kHeight = 460;
@@ -168,9 +178,9 @@ void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& ro
 {
     const TProgressTexts texts = ProgressTextsFor(info, m_RunLength, taskCount);
     progbarFile->setValue(texts.Percent);
-    lblTime->setText(QString::fromStdString(texts.Time));
-    lblLength->setText(QString::fromStdString(texts.Length));
-    lblSize->setText(QString::fromStdString(texts.Size));
+    lblTime->setText(UnitText(texts.Time, " Second", tr("%1 Second")));
+    lblLength->setText(UnitText(texts.Length, " Second", tr("%1 Second")));
+    lblSize->setText(UnitText(texts.Size, " kb", tr("%1 kb")));
     lblProgress->setText(QString::fromStdString(texts.Progress));
     // The short form can still be wider than the window: the middle gives way.
     const QString output = FileNameText(ShortOutputText(rowCaption));
@@ -179,7 +189,7 @@ void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& ro
     const auto now = TRunClock::TClock::now();
     const int64_t remaining = m_Clock.RemainingSeconds(info.CurrentDuration, info.TotalDuration, now);
     lblRemaining->setText(remaining < 0 ? QString() : QString::fromStdString(FormatTimeHMS(remaining)));
-    lblSpeed->setText(QString::fromStdString(SpeedText(m_Clock.Speed(info.CurrentDuration, now))));
+    lblSpeed->setText(UnitText(SpeedText(m_Clock.Speed(info.CurrentDuration, now)), "x real time", tr("%1x real time")));
 }
 
 void TfrmProgress::SetPercent(int percent) { progbarFile->setValue(percent); }

@@ -35,6 +35,11 @@ namespace tarnwick {
 
 namespace {
 
+// kZoomEntries for the translations: the list itself lives where Qt is not.
+[[maybe_unused]] const char* const kZoomTranslations[] = {QT_TRANSLATE_NOOP("tarnwick::TfrmCrop", "Full screen"),
+                                                          QT_TRANSLATE_NOOP("tarnwick::TfrmCrop", "Letterbox"),
+                                                          QT_TRANSLATE_NOOP("tarnwick::TfrmCrop", "Pan and Scan")};
+
 constexpr int kWidth = 870;
 constexpr int kHeight = 600;
 const QRect kPreviewPane(10, 10, 420, 303);
@@ -209,7 +214,7 @@ QWidget* TfrmCrop::CreateCropPage()
     spedDown = MarginEdit("spedDown", page);
     cmbZoom = Named(new QComboBox(page), "cmbZoom");
     for (const char* entry : kZoomEntries)
-        cmbZoom->addItem(QString::fromLatin1(entry));
+        cmbZoom->addItem(tr(entry));
     btnCropReset = Named(new QPushButton(tr("Reset"), page), "btnCropReset");
 
     auto* grid = new QGridLayout(page);

@@ -5,1168 +5,1197 @@
     <name>Colours</name>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Schwarz</translation>
     </message>
     <message>
         <source>Maroon</source>
-        <translation type="unfinished"></translation>
+        <translation>Kastanienbraun</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Olive</source>
-        <translation type="unfinished"></translation>
+        <translation>Oliv</translation>
     </message>
     <message>
         <source>Navy</source>
-        <translation type="unfinished"></translation>
+        <translation>Marineblau</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Violett</translation>
     </message>
     <message>
         <source>Teal</source>
-        <translation type="unfinished"></translation>
+        <translation>Blaugrün</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Grau</translation>
     </message>
     <message>
         <source>Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Silber</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Lime</source>
-        <translation type="unfinished"></translation>
+        <translation>Hellgrün</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Gelb</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Fuchsia</source>
-        <translation type="unfinished"></translation>
+        <translation>Fuchsia</translation>
     </message>
     <message>
         <source>Aqua</source>
-        <translation type="unfinished"></translation>
+        <translation>Cyan</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiß</translation>
     </message>
     <message>
         <source>Money Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Geldgrün</translation>
     </message>
     <message>
         <source>Sky Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Himmelblau</translation>
     </message>
     <message>
         <source>Cream</source>
-        <translation type="unfinished"></translation>
+        <translation>Creme</translation>
     </message>
     <message>
         <source>Medium Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Mittelgrau</translation>
     </message>
     <message>
         <source>Desktop</source>
-        <translation type="unfinished"></translation>
+        <translation>Desktop</translation>
     </message>
     <message>
         <source>Window</source>
-        <translation type="unfinished"></translation>
+        <translation>Fenster</translation>
     </message>
     <message>
         <source>Window Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Fenstertext</translation>
     </message>
     <message>
         <source>Highlight</source>
-        <translation type="unfinished"></translation>
+        <translation>Hervorhebung</translation>
     </message>
     <message>
         <source>Highlight Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Hervorgehobener Text</translation>
     </message>
     <message>
         <source>Button Face</source>
-        <translation type="unfinished"></translation>
+        <translation>Schaltfläche</translation>
     </message>
     <message>
         <source>Gray Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Grauer Text</translation>
     </message>
     <message>
         <source>Button Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Schaltflächentext</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
 </context>
 <context>
     <name>EmptyList</name>
     <message>
         <source>Click Add or drop files here</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf „Hinzufügen“ klicken oder Dateien hierher ziehen</translation>
     </message>
     <message>
         <source>Video and audio files</source>
-        <translation type="unfinished"></translation>
+        <translation>Video- und Audiodateien</translation>
     </message>
 </context>
 <context>
     <name>FileInfo</name>
     <message>
         <source>File Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiname:</translation>
     </message>
     <message>
         <source>Duration:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dauer:</translation>
     </message>
     <message>
         <source>Format:</source>
-        <translation type="unfinished"></translation>
+        <translation>Format:</translation>
     </message>
     <message>
         <source>Resloution:</source>
-        <translation type="unfinished"></translation>
+        <translation>Auflösung:</translation>
     </message>
     <message>
         <source>Bit Rate:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitrate:</translation>
     </message>
     <message>
         <source>Frame Rate:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildrate:</translation>
     </message>
     <message>
         <source>Total Frame:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder gesamt:</translation>
     </message>
     <message>
         <source>Sample Rate:</source>
-        <translation type="unfinished"></translation>
+        <translation>Abtastrate:</translation>
     </message>
     <message>
         <source>Channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanäle:</translation>
     </message>
 </context>
 <context>
     <name>FileList</name>
     <message>
         <source>Source</source>
-        <translation type="unfinished"></translation>
+        <translation>Quelle</translation>
     </message>
     <message>
         <source>Length</source>
-        <translation type="unfinished"></translation>
+        <translation>Länge</translation>
     </message>
     <message>
         <source>Trimmed Length</source>
-        <translation type="unfinished"></translation>
+        <translation>Gekürzte Länge</translation>
     </message>
     <message>
         <source>Destination File</source>
-        <translation type="unfinished"></translation>
+        <translation>Zieldatei</translation>
     </message>
     <message>
         <source>Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
     </message>
 </context>
 <context>
     <name>LoudnessProgress</name>
     <message>
         <source>Measuring the loudness of the files...</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Lautheit der Dateien wird gemessen …</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Even loudness</source>
-        <translation type="unfinished"></translation>
+        <translation>Gleiche Lautheit</translation>
     </message>
 </context>
 <context>
     <name>Messages</name>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warnung</translation>
     </message>
     <message>
         <source>Trim</source>
-        <translation type="unfinished"></translation>
+        <translation>Kürzen</translation>
     </message>
     <message>
         <source>Water Mark</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasserzeichen</translation>
     </message>
     <message>
         <source>Join without re-encoding</source>
-        <translation type="unfinished"></translation>
+        <translation>Ohne Neukodierung zusammenfügen</translation>
     </message>
     <message>
         <source>Don&apos;t ask again</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht mehr fragen</translation>
     </message>
     <message>
         <source>An unexpected error occurred.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein unerwarteter Fehler ist aufgetreten.</translation>
     </message>
     <message>
         <source>The ticked files have the same video and sound formats, so they can be joined without re-encoding: much faster, and with nothing of their quality lost. The output then keeps the files&apos; own picture size, frame rate and sound settings instead of the profile&apos;s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die angehakten Dateien haben dieselben Video- und Tonformate und lassen sich daher ohne Neukodierung zusammenfügen: viel schneller und ohne jeden Qualitätsverlust. Die Ausgabe behält dann Bildgröße, Bildrate und Toneinstellungen der Dateien statt derer des Profils.</translation>
     </message>
     <message>
         <source>Join them without re-encoding?</source>
-        <translation type="unfinished"></translation>
+        <translation>Ohne Neukodierung zusammenfügen?</translation>
     </message>
     <message>
         <source>Join anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>Trotzdem zusammenfügen?</translation>
     </message>
     <message>
         <source>Please select a file by clicking the check box!</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte wählen Sie eine Datei aus, indem Sie ihr Kontrollkästchen anklicken!</translation>
     </message>
     <message>
         <source>The file cannot be read any more:</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei kann nicht mehr gelesen werden:</translation>
     </message>
     <message>
         <source>Put it back or remove it from the list, then press Start again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Stellen Sie sie wieder her oder entfernen Sie sie aus der Liste und klicken Sie dann erneut auf „Starten“.</translation>
     </message>
     <message>
         <source>Cannot write to the output folder:</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Ausgabeordner kann nicht geschrieben werden:</translation>
     </message>
     <message>
         <source>Choose another output folder, then press Start again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie einen anderen Ausgabeordner und klicken Sie dann erneut auf „Starten“.</translation>
     </message>
     <message>
         <source>Error output Video Size.Use the default size 320x240?</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige Bildgröße der Ausgabe. Die Standardgröße 320x240 verwenden?</translation>
     </message>
     <message>
         <source>The conversion failed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Umwandlung ist fehlgeschlagen:</translation>
     </message>
     <message>
         <source>The output was written, but some of the input could not be used:</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Ausgabe wurde geschrieben, aber ein Teil der Eingabe konnte nicht verwendet werden:</translation>
     </message>
     <message>
         <source>A watermark item could not be drawn; the frames it belongs on were written unchanged:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Wasserzeichen-Element konnte nicht gezeichnet werden; die Bilder, zu denen es gehört, wurden unverändert geschrieben:</translation>
     </message>
     <message>
         <source>Do you really want to exit?</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie das Programm wirklich beenden?</translation>
     </message>
     <message>
         <source>This file could not be added:</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Datei konnte nicht hinzugefügt werden:</translation>
     </message>
     <message>
         <source>These files could not be added:</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Dateien konnten nicht hinzugefügt werden:</translation>
     </message>
     <message>
         <source>Please enter numerical.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte geben Sie eine Zahl ein.</translation>
     </message>
     <message>
         <source>The start of the trim must come before the end of the file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Anfang des gekürzten Bereichs muss vor dem Ende der Datei liegen.</translation>
     </message>
     <message>
         <source>The end of the trim must come after its start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Ende des gekürzten Bereichs muss nach seinem Anfang liegen.</translation>
     </message>
 </context>
 <context>
     <name>PlayerControls</name>
     <message>
         <source>Sound</source>
-        <translation type="unfinished"></translation>
+        <translation>Ton einschalten</translation>
     </message>
     <message>
         <source>Mute</source>
-        <translation type="unfinished"></translation>
+        <translation>Stumm schalten</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TFormatListBox</name>
     <message>
         <source>No profile matches</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein passendes Profil</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TFormatPicker</name>
     <message>
         <source>Filter: %1   (%2 of %3 profiles)</source>
-        <translation type="unfinished"></translation>
+        <translation>Filter: %1   (%2 von %3 Profilen)</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TMainPreview</name>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorherige Datei</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiedergabe</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Stopp</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Nächste Datei</translation>
     </message>
     <message>
         <source>Snapshot</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnappschuss</translation>
     </message>
     <message>
         <source>Mute</source>
-        <translation type="unfinished"></translation>
+        <translation>Stumm schalten</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfmDirectory</name>
     <message>
         <source>Browse</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner wählen</translation>
     </message>
     <message>
         <source>Please select an output directory:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte wählen Sie einen Ausgabeordner:</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmAbout</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Tarnwick</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmCover</name>
     <message>
         <source>video joiner &amp; converter</source>
-        <translation type="unfinished"></translation>
+        <translation>Videos zusammenfügen &amp; umwandeln</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmCrop</name>
     <message>
         <source>Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuschneiden</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiedergabe</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Stopp</translation>
     </message>
     <message>
         <source>Mute</source>
-        <translation type="unfinished"></translation>
+        <translation>Stumm schalten</translation>
     </message>
     <message>
         <source>Effect</source>
-        <translation type="unfinished"></translation>
+        <translation>Effekt</translation>
     </message>
     <message>
         <source>&amp;Default</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Standard</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Zurücksetzen</translation>
     </message>
     <message>
         <source>Up:</source>
-        <translation type="unfinished"></translation>
+        <translation>Oben:</translation>
     </message>
     <message>
         <source>Left:</source>
-        <translation type="unfinished"></translation>
+        <translation>Links:</translation>
     </message>
     <message>
         <source>Right:</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechts:</translation>
     </message>
     <message>
         <source>Down:</source>
-        <translation type="unfinished"></translation>
+        <translation>Unten:</translation>
     </message>
     <message>
         <source>Zoom:</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom:</translation>
     </message>
     <message>
         <source>Brightness:</source>
-        <translation type="unfinished"></translation>
+        <translation>Helligkeit:</translation>
     </message>
     <message>
         <source>Contrast:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kontrast:</translation>
     </message>
     <message>
         <source>Saturation:</source>
-        <translation type="unfinished"></translation>
+        <translation>Sättigung:</translation>
     </message>
     <message>
         <source>Exposure:</source>
-        <translation type="unfinished"></translation>
+        <translation>Belichtung:</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Vollbild</translation>
+    </message>
+    <message>
+        <source>Letterbox</source>
+        <translation>Letterbox</translation>
+    </message>
+    <message>
+        <source>Pan and Scan</source>
+        <translation>Pan &amp; Scan</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmFileInfo</name>
     <message>
         <source>File infomation</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiinformationen</translation>
     </message>
     <message>
         <source>Video </source>
-        <translation type="unfinished"></translation>
+        <translation>Video </translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmMain</name>
     <message>
         <source>Minimize</source>
-        <translation type="unfinished"></translation>
+        <translation>Minimieren</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Preference</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe</translation>
     </message>
     <message>
         <source>Website</source>
-        <translation type="unfinished"></translation>
+        <translation>Webseite</translation>
     </message>
     <message>
         <source>&amp;Add</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hinzufügen</translation>
     </message>
     <message>
         <source>&amp;Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Entfernen</translation>
     </message>
     <message>
         <source>&amp;Clear</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Leeren</translation>
     </message>
     <message>
         <source>&amp;Start</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Starten</translation>
     </message>
     <message>
         <source>Se&amp;ttings</source>
-        <translation type="unfinished"></translation>
+        <translation>E&amp;instellungen</translation>
     </message>
     <message>
         <source>&amp;Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Beenden</translation>
     </message>
     <message>
         <source>&amp;Crop</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Zuschneiden</translation>
     </message>
     <message>
         <source>&amp;Trim</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kürzen</translation>
     </message>
     <message>
         <source>&amp;Video Effect &amp;&amp; Water Mark</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Videoeffekt &amp;&amp; Wasserzeichen</translation>
     </message>
     <message>
         <source>Reset &amp;edits</source>
-        <translation type="unfinished"></translation>
+        <translation>Bearbeitungen zu&amp;rücksetzen</translation>
     </message>
     <message>
         <source>Video &amp;Infomation</source>
-        <translation type="unfinished"></translation>
+        <translation>Video&amp;informationen</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>&amp;Support and Contact</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Support und Kontakt</translation>
     </message>
     <message>
         <source>&amp;About</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Über Tarnwick</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Hinzufügen</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>Clear</source>
-        <translation type="unfinished"></translation>
+        <translation>Leeren</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach oben</translation>
     </message>
     <message>
         <source>Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach unten</translation>
     </message>
     <message>
         <source>Start</source>
-        <translation type="unfinished"></translation>
+        <translation>Starten</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Beenden</translation>
     </message>
     <message>
         <source>Output Format:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabeformat:</translation>
     </message>
     <message>
         <source>Output Directory:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabeordner:</translation>
     </message>
     <message>
         <source>Browse</source>
-        <translation type="unfinished"></translation>
+        <translation>Durchsuchen</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Transition to &amp;next</source>
-        <translation type="unfinished"></translation>
+        <translation>Übergang zur &amp;nächsten Datei</translation>
     </message>
     <message>
         <source>As in the &amp;preferences</source>
-        <translation type="unfinished"></translation>
+        <translation>Wie in den &amp;Optionen</translation>
     </message>
     <message>
         <source>&amp;None</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Keiner</translation>
     </message>
     <message>
         <source>&amp;Fade through black</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abblenden über Schwarz</translation>
     </message>
     <message>
         <source>&amp;Dissolve</source>
-        <translation type="unfinished"></translation>
+        <translation>Über&amp;blenden</translation>
     </message>
     <message>
         <source>%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 s</translation>
     </message>
     <message>
         <source>Adding files... %1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien werden hinzugefügt … %1 von %2</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmPreference</name>
     <message>
         <source>Preference</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source>Snapshot</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnappschuss</translation>
     </message>
     <message>
         <source>&amp;Brows</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Durchsuchen</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <source>Small Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Klein</translation>
     </message>
     <message>
         <source>Full Size</source>
-        <translation type="unfinished"></translation>
+        <translation>Volle Größe</translation>
     </message>
     <message>
         <source>Higher values give better pictures and larger files (1 to 100).</source>
-        <translation type="unfinished"></translation>
+        <translation>Höhere Werte ergeben bessere Bilder und größere Dateien (1 bis 100).</translation>
     </message>
     <message>
         <source>(The higher the value, the better the image quality.)</source>
-        <translation type="unfinished"></translation>
+        <translation>(Je höher der Wert, desto besser die Bildqualität.)</translation>
     </message>
     <message>
         <source>Snapshot folder:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner für Schnappschüsse:</translation>
     </message>
     <message>
         <source>Snapshot size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe der Schnappschüsse:</translation>
     </message>
     <message>
         <source>Snapshot format:</source>
-        <translation type="unfinished"></translation>
+        <translation>Format der Schnappschüsse:</translation>
     </message>
     <message>
         <source>Jpg Compression Quality:</source>
-        <translation type="unfinished"></translation>
+        <translation>JPG-Qualität:</translation>
     </message>
     <message>
         <source>Work priority</source>
-        <translation type="unfinished"></translation>
+        <translation>Priorität der Umwandlung</translation>
     </message>
     <message>
         <source>Idle</source>
-        <translation type="unfinished"></translation>
+        <translation>Leerlauf</translation>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Normal</translation>
     </message>
     <message>
         <source>Lower</source>
-        <translation type="unfinished"></translation>
+        <translation>Niedriger</translation>
     </message>
     <message>
         <source>Lowest</source>
-        <translation type="unfinished"></translation>
+        <translation>Am niedrigsten</translation>
     </message>
     <message>
         <source>Joins</source>
-        <translation type="unfinished"></translation>
+        <translation>Zusammenfügen</translation>
     </message>
     <message>
         <source>Mark each joined file as a chapter</source>
-        <translation type="unfinished"></translation>
+        <translation>Jede zusammengefügte Datei als Kapitel markieren</translation>
     </message>
     <message>
         <source>Joined files get one chapter per file where the output&apos;s container carries chapters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zusammengefügte Dateien erhalten je ein Kapitel, wenn das Containerformat der Ausgabe Kapitel kennt.</translation>
     </message>
     <message>
         <source>Ask each time</source>
-        <translation type="unfinished"></translation>
+        <translation>Jedes Mal fragen</translation>
     </message>
     <message>
         <source>Always</source>
-        <translation type="unfinished"></translation>
+        <translation>Immer</translation>
     </message>
     <message>
         <source>Never</source>
-        <translation type="unfinished"></translation>
+        <translation>Nie</translation>
     </message>
     <message>
         <source>Files with the same video and sound formats and no edits can be joined without re-encoding.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien mit denselben Video- und Tonformaten und ohne Bearbeitungen lassen sich ohne Neukodierung zusammenfügen.</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <source>-16 LUFS (phones, streaming)</source>
-        <translation type="unfinished"></translation>
+        <translation>-16 LUFS (Telefone, Streaming)</translation>
     </message>
     <message>
         <source>-14 LUFS (music services)</source>
-        <translation type="unfinished"></translation>
+        <translation>-14 LUFS (Musikdienste)</translation>
     </message>
     <message>
         <source>-23 LUFS (broadcast)</source>
-        <translation type="unfinished"></translation>
+        <translation>-23 LUFS (Rundfunk)</translation>
     </message>
     <message>
         <source>Each file&apos;s sound is measured and raised or lowered to the same loudness; peaks stay at or below -1 dBTP.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ton jeder Datei wird gemessen und auf dieselbe Lautheit angehoben oder abgesenkt; Spitzen bleiben bei höchstens -1 dBTP.</translation>
     </message>
     <message>
         <source>None</source>
-        <translation type="unfinished"></translation>
+        <translation>Keiner</translation>
     </message>
     <message>
         <source>Fade through black</source>
-        <translation type="unfinished"></translation>
+        <translation>Abblenden über Schwarz</translation>
     </message>
     <message>
         <source>Dissolve</source>
-        <translation type="unfinished"></translation>
+        <translation>Überblenden</translation>
     </message>
     <message>
         <source>What happens where one file ends and the next begins; a file&apos;s own choice (&quot;Transition to next&quot; in the list&apos;s menu) comes first. A dissolve overlaps the two files, so the output is shorter.</source>
-        <translation type="unfinished"></translation>
+        <translation>Was geschieht, wo eine Datei endet und die nächste beginnt; die eigene Wahl einer Datei („Übergang zur nächsten Datei“ im Menü der Liste) hat Vorrang. Beim Überblenden überlappen sich die beiden Dateien, die Ausgabe wird also kürzer.</translation>
     </message>
     <message>
         <source> s</source>
-        <translation type="unfinished"></translation>
+        <translation> s</translation>
     </message>
     <message>
         <source>Join without re-encoding when the files allow it:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ohne Neukodierung zusammenfügen, wenn möglich:</translation>
     </message>
     <message>
         <source>Even out the files&apos; loudness:</source>
-        <translation type="unfinished"></translation>
+        <translation>Lautheit der Dateien angleichen:</translation>
     </message>
     <message>
         <source>Transition between files:</source>
-        <translation type="unfinished"></translation>
+        <translation>Übergang zwischen Dateien:</translation>
     </message>
     <message>
         <source>&amp;Default</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Standard</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmProgress</name>
     <message>
         <source>Converting</source>
-        <translation type="unfinished"></translation>
+        <translation>Umwandlung</translation>
     </message>
     <message>
         <source>Current Time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuelle Zeit:</translation>
     </message>
     <message>
         <source>Length:</source>
-        <translation type="unfinished"></translation>
+        <translation>Länge:</translation>
     </message>
     <message>
         <source>File Size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateigröße:</translation>
     </message>
     <message>
         <source>Progress:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortschritt:</translation>
     </message>
     <message>
         <source>Time Remaining:</source>
-        <translation type="unfinished"></translation>
+        <translation>Restzeit:</translation>
     </message>
     <message>
         <source>Speed:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tempo:</translation>
     </message>
     <message>
         <source>File:</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei:</translation>
     </message>
     <message>
         <source>Open the output folder after conversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabeordner nach der Umwandlung öffnen</translation>
     </message>
     <message>
         <source>Shut down computer after conversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Computer nach der Umwandlung herunterfahren</translation>
     </message>
     <message>
         <source>Save snapshot picture</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnappschuss speichern</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>Resume</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortsetzen</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>%1 Second</source>
+        <translation>%1 Sekunden</translation>
+    </message>
+    <message>
+        <source>%1 kb</source>
+        <translation>%1 kB</translation>
+    </message>
+    <message>
+        <source>%1x real time</source>
+        <translation>%1-fache Echtzeit</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmSettings</name>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>Output Format:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabeformat:</translation>
     </message>
     <message>
         <source>Video Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Videooptionen</translation>
     </message>
     <message>
         <source>Full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>Vollbild</translation>
     </message>
     <message>
         <source>Letterbox</source>
-        <translation type="unfinished"></translation>
+        <translation>Letterbox</translation>
     </message>
     <message>
         <source>Pan and Scan</source>
-        <translation type="unfinished"></translation>
+        <translation>Pan &amp; Scan</translation>
     </message>
     <message>
         <source>Zoom:</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom:</translation>
     </message>
     <message>
         <source>Frame Size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildgröße:</translation>
     </message>
     <message>
         <source>Encoder:</source>
-        <translation type="unfinished"></translation>
+        <translation>Encoder:</translation>
     </message>
     <message>
         <source>BitRate (Kbps):</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitrate (kbit/s):</translation>
     </message>
     <message>
         <source>FrameRate (Fps):</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildrate (fps):</translation>
     </message>
     <message>
         <source>Audio Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Audiooptionen</translation>
     </message>
     <message>
         <source>SampleRate (Hz):</source>
-        <translation type="unfinished"></translation>
+        <translation>Abtastrate (Hz):</translation>
     </message>
     <message>
         <source>Channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>Kanäle:</translation>
     </message>
     <message>
         <source>Volume:</source>
-        <translation type="unfinished"></translation>
+        <translation>Lautstärke:</translation>
     </message>
     <message>
         <source>Rate Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Ratensteuerung</translation>
     </message>
     <message>
         <source>Hold:</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgabe:</translation>
     </message>
     <message>
         <source>Quality (CRF):</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualität (CRF):</translation>
     </message>
     <message>
         <source>Size Limit (MB):</source>
-        <translation type="unfinished"></translation>
+        <translation>Größenlimit (MB):</translation>
     </message>
     <message>
         <source>&amp;Default</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Standard</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmTrim</name>
     <message>
         <source>Trim</source>
-        <translation type="unfinished"></translation>
+        <translation>Kürzen</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiedergabe</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Stopp</translation>
     </message>
     <message>
         <source>Trim Start: </source>
-        <translation type="unfinished"></translation>
+        <translation>Anfang: </translation>
     </message>
     <message>
         <source>Trim End: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ende: </translation>
     </message>
     <message>
         <source>&amp;Default</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Standard</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>tarnwick::TfrmWaterMark</name>
     <message>
         <source>Water Mark</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasserzeichen</translation>
     </message>
     <message>
         <source>Watermark</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild für das Wasserzeichen</translation>
     </message>
     <message>
         <source>Picture files (*.png *.bmp *.jpg *.jpeg *.gif);;Bitmap files (*.bmp);;All files (*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilddateien (*.png *.bmp *.jpg *.jpeg *.gif);;Bitmap-Dateien (*.bmp);;Alle Dateien (*)</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiedergabe</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>Add Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Text hinzufügen</translation>
     </message>
     <message>
         <source>Add Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild hinzufügen</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach oben</translation>
     </message>
     <message>
         <source>Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach unten</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>Position</source>
-        <translation type="unfinished"></translation>
+        <translation>Position</translation>
     </message>
     <message>
         <source>Horizontal Position:</source>
-        <translation type="unfinished"></translation>
+        <translation>Waagerecht:</translation>
     </message>
     <message>
         <source>Vertical Position:</source>
-        <translation type="unfinished"></translation>
+        <translation>Senkrecht:</translation>
     </message>
     <message>
         <source>Transparency:</source>
-        <translation type="unfinished"></translation>
+        <translation>Transparenz:</translation>
     </message>
     <message>
         <source>Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeit</translation>
     </message>
     <message>
         <source>Set the period of time when a watermark will be <byte value="xd"/>
 show in the video</source>
-        <translation type="unfinished"></translation>
+        <translation>Legen Sie fest, in welchem Zeitraum das
+Wasserzeichen im Video zu sehen ist</translation>
     </message>
     <message>
         <source>Start time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Anfang:</translation>
     </message>
     <message>
         <source>End Time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ende:</translation>
     </message>
     <message>
         <source>One second later</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Sekunde später</translation>
     </message>
     <message>
         <source>One second earlier</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Sekunde früher</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation type="unfinished"></translation>
+        <translation>Schrift</translation>
     </message>
     <message>
         <source>Font:</source>
-        <translation type="unfinished"></translation>
+        <translation>Schrift:</translation>
     </message>
     <message>
         <source>Font Size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Größe:</translation>
     </message>
     <message>
         <source>Font Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbe:</translation>
     </message>
     <message>
         <source>Font Style:</source>
-        <translation type="unfinished"></translation>
+        <translation>Stil:</translation>
     </message>
     <message>
         <source>Bold</source>
-        <translation type="unfinished"></translation>
+        <translation>Fett</translation>
     </message>
     <message>
         <source>Italic</source>
-        <translation type="unfinished"></translation>
+        <translation>Kursiv</translation>
     </message>
     <message>
         <source>Underline</source>
-        <translation type="unfinished"></translation>
+        <translation>Unterstrichen</translation>
     </message>
     <message>
         <source>Strikeout</source>
-        <translation type="unfinished"></translation>
+        <translation>Durchgestrichen</translation>
     </message>
     <message>
         <source>Font background color</source>
-        <translation type="unfinished"></translation>
+        <translation>Hintergrundfarbe der Schrift</translation>
     </message>
     <message>
         <source>Background color</source>
-        <translation type="unfinished"></translation>
+        <translation>Hintergrundfarbe</translation>
     </message>
     <message>
         <source>Transparent</source>
-        <translation type="unfinished"></translation>
+        <translation>Transparent</translation>
     </message>
 </context>
 </TS>
