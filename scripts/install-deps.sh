@@ -9,8 +9,9 @@ set -eu
 # dvdauthor and vcdimager: the disc profiles' outputs are checked by the authoring programs.
 # python3: the include check (scripts/check_includes.py) and the catalogue generator.
 # handbrake-cli: the peer of the today benchmark (bench/today_bench.cpp).
+# qt6-l10n-tools, qt6-tools-dev and qt6-translations-l10n: lupdate/lrelease build the translations, Qt's own German texts.
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
-qt6-base-dev qt6-qpa-plugins libgl-dev
+qt6-base-dev qt6-qpa-plugins libgl-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
 libsdl2-dev libturbojpeg0-dev libopencore-amrnb-dev ffmpeg
 xvfb xdotool fonts-dejavu-core
