@@ -45,6 +45,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 
@@ -268,8 +269,11 @@ void TfrmMain::CreateCommandButtons()
     int x = 10;
     for (QToolButton* button : {btnAdd, btnRemove, btnClear, btnSettings, btnUp, btnDown, btnStart, btnExit}) {
         button->setProperty("role", QStringLiteral("command"));
-        button->setGeometry(x, 62, 70, 58);
-        x += 74;
+        // 70 wide, or as wide as a translated caption needs.
+        button->ensurePolished();
+        const int width = std::max(70, button->fontMetrics().horizontalAdvance(button->text()) + 12);
+        button->setGeometry(x, 62, width, 58);
+        x += width + 4;
     }
     connect(btnSettings, &QToolButton::clicked, this, &TfrmMain::OpenSettings);
     connect(btnAdd, &QToolButton::clicked, this, &TfrmMain::btnAddClick);
@@ -327,15 +331,22 @@ void TfrmMain::CreateOutputRows()
     edDirectory = new QLineEdit(this);
     edDirectory->setObjectName(QStringLiteral("edDirectory"));
     edDirectory->setReadOnly(true);
-    edDirectory->setGeometry(124, 502, 508, 26);
     btnBrows = new QPushButton(tr("Browse"), this);
     btnBrows->setObjectName(QStringLiteral("btnBrows"));
-    btnBrows->setGeometry(636, 502, 62, 26);
     connect(btnBrows, &QPushButton::clicked, this, &TfrmMain::btnBrowsClick);
     btnOpen = new QPushButton(tr("Open"), this);
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    btnOpen->setGeometry(702, 502, 60, 26);
     connect(btnOpen, &QPushButton::clicked, this, &TfrmMain::btnOpenClick);
+    // The buttons end where the settings button does; a translated caption wider than
+    // the usual button takes its room from the folder field.
+    const auto neededWidth = [](QPushButton* button, int usual) {
+        button->ensurePolished();
+        return std::max(usual, button->fontMetrics().horizontalAdvance(button->text()) + 16);
+    };
+    const int openWidth = neededWidth(btnOpen, 60), browseWidth = neededWidth(btnBrows, 62);
+    btnOpen->setGeometry(762 - openWidth, 502, openWidth, 26);
+    btnBrows->setGeometry(btnOpen->x() - 4 - browseWidth, 502, browseWidth, 26);
+    edDirectory->setGeometry(124, 502, btnBrows->x() - 4 - 124, 26);
 
     btnStartBelow = new QToolButton(this);
     btnStartBelow->setObjectName(QStringLiteral("btnStartBelow"));

@@ -377,9 +377,12 @@ QWidget* TfrmWaterMark::CreateRangeGroup()
 QWidget* TfrmWaterMark::CreateFontGroup()
 {
     auto* group = Named(new QGroupBox(tr("Font"), this), "grpFont");
-    Caption(tr("Font:"), group)->setGeometry(8, 24, 36, 24);
+    // A caption wider in translation takes its room from the font list.
+    QLabel* fontCaption = Caption(tr("Font:"), group);
+    const int fontCaptionWidth = std::max(36, fontCaption->fontMetrics().horizontalAdvance(fontCaption->text()) + 2);
+    fontCaption->setGeometry(8, 24, fontCaptionWidth, 24);
     suiFontCmb = Named(new QFontComboBox(group), "suiFontCmb");
-    suiFontCmb->setGeometry(46, 24, 190, 24);
+    suiFontCmb->setGeometry(10 + fontCaptionWidth, 24, 226 - fontCaptionWidth, 24);
     Caption(tr("Font Size:"), group)->setGeometry(246, 24, 62, 24);
     suiFontSizeCmb = Named(new QComboBox(group), "suiFontSizeCmb");
     suiFontSizeCmb->setGeometry(310, 24, 62, 24);
@@ -397,7 +400,8 @@ QWidget* TfrmWaterMark::CreateFontGroup()
     const std::pair<QCheckBox*, int> styles[] = {
         {suiChkBold, fsBold}, {suiChkItalic, fsItalic}, {suiChkUnderline, fsUnderline}, {suiChkStrikeOut, fsStrikeOut}};
     for (const auto& [box, bit] : styles) {
-        box->setGeometry(x, 60, 100, 24);
+        // The last box reaches the group's edge, for a longer translated caption.
+        box->setGeometry(x, 60, box == suiChkStrikeOut ? 584 - x : 108, 24);
         x += 110;
         connect(box, &QCheckBox::toggled, this, [this, styleBit = bit](bool on) {
             LookChanged([styleBit, on](TWmRec& item) {

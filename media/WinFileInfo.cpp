@@ -1,7 +1,7 @@
 #include "media/WinFileInfo.h"
 
-#include <QFontMetrics>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -177,7 +178,12 @@ void TfrmFileInfo::ShowFields()
         block->layout()->activate();
     const TFileInfoFields& fields = m_Fields;
     ShowSourceName();
-    lblFileLength->setText(Q(fields.FileLength));
+    // The length comes with an English unit; the number before it stays as it is.
+    const std::string& length = fields.FileLength;
+    constexpr std::string_view kUnit = " Second";
+    lblFileLength->setText(length.ends_with(kUnit)
+                               ? tr("%1 Second").arg(Q(length.substr(0, length.size() - kUnit.size())))
+                               : Q(length));
     ShowValue(edtFormat, fields.Format);
     ShowValue(edtResloution, fields.Resolution);
     ShowValue(edtBitRate, fields.BitRate);

@@ -26,16 +26,18 @@ case "$lang" in
     "") export LANG=C.UTF-8 ;;
     de)
         export LANG=de_DE.UTF-8 LANGUAGE=de
-        TITLE_OPEN="Öffnen" TITLE_WARNING="Warnung" TITLE_CONVERTING="Umwandlung"
+        # xdotool's patterns match bytes: ".+" stands for a letter beyond ASCII.
+        TITLE_OPEN=".+ffnen" TITLE_WARNING="Warnung" TITLE_CONVERTING="Umwandlung"
         TITLE_SETTINGS="Einstellungen" TITLE_PREFERENCE="Optionen" TITLE_INFORMATION="Dateiinformationen"
-        TITLE_CROP="Zuschneiden" TITLE_TRIM="Kürzen" TITLE_WATERMARK="Wasserzeichen"
-        TITLE_WATERMARK_PICTURE="Bild für das Wasserzeichen" WHITE="Wei"
+        TITLE_CROP="Zuschneiden" TITLE_TRIM="K.+rzen" TITLE_WATERMARK="Wasserzeichen"
+        TITLE_WATERMARK_PICTURE="Bild f.+r das Wasserzeichen" WHITE="Wei"
+        PREFERENCE_X=195                      # the menu buttons are as wide as their words
         ;;
     *) echo "no translation for '$lang'" >&2; exit 2 ;;
 esac
 : "${TITLE_SETTINGS:=Settings}" "${TITLE_PREFERENCE:=Preference}" "${TITLE_INFORMATION:=File infomation}"
 : "${TITLE_CROP:=Crop}" "${TITLE_TRIM:=Trim}" "${TITLE_WATERMARK:=Water Mark}"
-: "${TITLE_WATERMARK_PICTURE:=Watermark}" "${WHITE:=White}"
+: "${TITLE_WATERMARK_PICTURE:=Watermark}" "${WHITE:=White}" "${PREFERENCE_X:=144}"
 X11_SESSION_LIMIT=300
 . "$root/tests/e2e/x11_session.sh"
 . "$root/tests/e2e/main_window_steps.sh"
@@ -87,7 +89,7 @@ shot_settings()
 shot_preference()
 {
     local dialog
-    click_at "$MAIN" 144 45                   # menubtnPreference
+    click_at "$MAIN" "$PREFERENCE_X" 45       # menubtnPreference
     dialog=$(wait_for_window "^$TITLE_PREFERENCE\$" 15)
     settle
     screenshot "$shots/preference.png" "$dialog" || x11_fail "no screenshot of the preference dialog"

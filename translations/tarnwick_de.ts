@@ -260,7 +260,7 @@
     </message>
     <message>
         <source>Put it back or remove it from the list, then press Start again.</source>
-        <translation>Stellen Sie sie wieder her oder entfernen Sie sie aus der Liste und klicken Sie dann erneut auf „Starten“.</translation>
+        <translation>Stellen Sie sie wieder her oder entfernen Sie sie aus der Liste und klicken Sie dann erneut auf „Start“.</translation>
     </message>
     <message>
         <source>Cannot write to the output folder:</source>
@@ -268,7 +268,7 @@
     </message>
     <message>
         <source>Choose another output folder, then press Start again.</source>
-        <translation>Wählen Sie einen anderen Ausgabeordner und klicken Sie dann erneut auf „Starten“.</translation>
+        <translation>Wählen Sie einen anderen Ausgabeordner und klicken Sie dann erneut auf „Start“.</translation>
     </message>
     <message>
         <source>Error output Video Size.Use the default size 320x240?</source>
@@ -517,6 +517,10 @@
         <source>&amp;Ok</source>
         <translation>&amp;OK</translation>
     </message>
+    <message>
+        <source>%1 Second</source>
+        <translation>%1 Sekunden</translation>
+    </message>
 </context>
 <context>
     <name>tarnwick::TfrmMain</name>
@@ -630,7 +634,7 @@
     </message>
     <message>
         <source>Start</source>
-        <translation>Starten</translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>Exit</source>
@@ -825,7 +829,7 @@
     </message>
     <message>
         <source>Join without re-encoding when the files allow it:</source>
-        <translation>Ohne Neukodierung zusammenfügen, wenn möglich:</translation>
+        <translation>Ohne Neukodierung zusammenfügen:</translation>
     </message>
     <message>
         <source>Even out the files&apos; loudness:</source>
@@ -916,7 +920,7 @@
     </message>
     <message>
         <source>%1x real time</source>
-        <translation>%1-fache Echtzeit</translation>
+        <translation>%1x Echtzeit</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "app/Translations.h"
 #include "app/WinMain.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QLibraryInfo>
@@ -24,7 +25,7 @@ using TranslationTest = TUiTest;
 
 // What a user reads first: the command buttons, the menu buttons, the File menu and the list's header.
 struct TMainTexts {
-    QString Add, Start, Settings, FileMenu, EditMenu, FirstFileEntry, SourceColumn;
+    QString Add, Remove, Settings, FileMenu, EditMenu, FirstFileEntry, SourceColumn;
 };
 
 TMainTexts MainTexts()
@@ -34,7 +35,7 @@ TMainTexts MainTexts()
     auto* list = Control<TFileListView>(window, "lvFIles");
     // The header shows once a file is listed; the model names its columns all the same.
     return {Control<QToolButton>(window, "btnAdd")->text(),
-            Control<QToolButton>(window, "btnStart")->text(),
+            Control<QToolButton>(window, "btnRemove")->text(),
             Control<QToolButton>(window, "btnSettings")->text(),
             Control<QPushButton>(window, "menubtnFile")->text(),
             Control<QPushButton>(window, "menubtnEdit")->text(),
@@ -49,7 +50,7 @@ TEST_F(TranslationTest, GermanDesktopGetsGermanWindowsAndEnglishComesBackAfterwa
         ASSERT_TRUE(german.ProgramTranslated()) << "no tarnwick_de.qm in " << TARNWICK_TRANSLATIONS_DIR;
         const TMainTexts texts = MainTexts();
         EXPECT_EQ(texts.Add, QStringLiteral("Hinzufügen"));
-        EXPECT_EQ(texts.Start, QStringLiteral("Starten"));
+        EXPECT_EQ(texts.Remove, QStringLiteral("Entfernen"));
         EXPECT_EQ(texts.Settings, QStringLiteral("Einstellungen"));
         EXPECT_EQ(texts.FileMenu, QStringLiteral("Datei"));
         EXPECT_EQ(texts.EditMenu, QStringLiteral("Bearbeiten"));
@@ -73,6 +74,39 @@ TEST_F(TranslationTest, EnglishAndLanguagesWithoutTranslationShowTheSourceTexts)
         EXPECT_EQ(texts.FirstFileEntry, QStringLiteral("&Add"));
         EXPECT_EQ(texts.SourceColumn, QStringLiteral("Source"));
     }
+}
+
+// German captions are longer: the buttons that carry them grow instead of cutting them, while the
+// English window keeps its layout.
+TEST_F(TranslationTest, GermanCaptionsFitTheirButtonsAndTheEnglishLayoutStays)
+{
+    const std::vector<std::vector<const char*>> rows = {
+        {"btnAdd", "btnRemove", "btnClear", "btnSettings", "btnUp", "btnDown", "btnStart", "btnExit"},
+        {"edDirectory", "btnBrows", "btnOpen"}};
+    {
+        const TTranslations german(QLocale(QLocale::German, QLocale::Germany), kFolders);
+        TfrmMain window;
+        window.show();
+        for (const auto& row : rows) {
+            int right = 0;
+            for (const char* name : row) {
+                SCOPED_TRACE(name);
+                auto* control = Control<QWidget>(window, name);
+                if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width());
+                }
+                EXPECT_GT(control->x(), right) << "overlaps the control before it";
+                right = control->geometry().right();
+            }
+        }
+        EXPECT_LE(Control<QWidget>(window, "btnExit")->geometry().right(), window.width());
+    }
+    TfrmMain window;
+    window.show();
+    EXPECT_EQ(Control<QWidget>(window, "btnExit")->geometry(), QRect(528, 62, 70, 58));
+    EXPECT_EQ(Control<QWidget>(window, "edDirectory")->geometry(), QRect(124, 502, 508, 26));
+    EXPECT_EQ(Control<QWidget>(window, "btnBrows")->geometry(), QRect(636, 502, 62, 26));
+    EXPECT_EQ(Control<QWidget>(window, "btnOpen")->geometry(), QRect(702, 502, 60, 26));
 }
 
 // The message box as the user sees it: caption, text and the buttons' texts; No is clicked.
@@ -111,7 +145,7 @@ TEST_F(TranslationTest, GermanMessagesTranslateTheirFixedLinesAndKeepNames)
         EXPECT_EQ(shown.Text, QStringLiteral("Die Datei kann nicht mehr gelesen werden:\n"
                                              "/home/anna/Videos/beach.mp4\n"
                                              "Stellen Sie sie wieder her oder entfernen Sie sie aus der Liste und "
-                                             "klicken Sie dann erneut auf „Starten“."));
+                                             "klicken Sie dann erneut auf „Start“."));
         // Qt's own buttons follow when its German translation is installed.
         if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
             EXPECT_EQ(shown.Yes, QStringLiteral("&Ja"));
