@@ -21,12 +21,12 @@ TTranslations::TTranslations(const QLocale& locale, const QStringList& folders)
         if (language == QLatin1String("C") || language.startsWith(QLatin1String("en")))
             return;
         for (const QString& folder : folders)
-            if (Program.load(QStringLiteral("tarnwick_") + language, folder)) {
-                ProgramLoaded = QCoreApplication::installTranslator(&Program);
+            if (ProgramTexts.load(QStringLiteral("tarnwick_") + language, folder)) {
+                ProgramLoaded = QCoreApplication::installTranslator(&ProgramTexts);
                 // Qt's own dialogs and standard buttons in the same language.
-                QtLoaded = Qt.load(QStringLiteral("qtbase_") + language,
-                                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-                           QCoreApplication::installTranslator(&Qt);
+                QtLoaded = QtTexts.load(QStringLiteral("qtbase_") + language,
+                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                           QCoreApplication::installTranslator(&QtTexts);
                 return;
             }
     }
@@ -35,9 +35,9 @@ TTranslations::TTranslations(const QLocale& locale, const QStringList& folders)
 TTranslations::~TTranslations()
 {
     if (QtLoaded)
-        QCoreApplication::removeTranslator(&Qt);
+        QCoreApplication::removeTranslator(&QtTexts);
     if (ProgramLoaded)
-        QCoreApplication::removeTranslator(&Program);
+        QCoreApplication::removeTranslator(&ProgramTexts);
 }
 
 } // namespace tarnwick

@@ -21,8 +21,8 @@ public:
     bool ProgramTranslated() const { return ProgramLoaded; }
 
 private:
-    QTranslator Program;
-    QTranslator Qt;
+    QTranslator ProgramTexts;
+    QTranslator QtTexts;
     bool ProgramLoaded = false;
     bool QtLoaded = false;
 };
