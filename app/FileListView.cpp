@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -23,7 +24,12 @@ namespace tarnwick {
 namespace {
 
 constexpr int kColumnWidths[] = {140, 65, 90, 120, 60};
-const char* const kColumnNames[] = {"Source", "Length", "Trimmed Length", "Destination File", "Progress"};
+const char* const kColumnNames[] = {QT_TRANSLATE_NOOP("FileList", "Source"), QT_TRANSLATE_NOOP("FileList", "Length"),
+                                    QT_TRANSLATE_NOOP("FileList", "Trimmed Length"),
+                                    QT_TRANSLATE_NOOP("FileList", "Destination File"),
+                                    QT_TRANSLATE_NOOP("FileList", "Progress")};
+// The progress cell of a run that did not make its output; percentages show as they are.
+[[maybe_unused]] const char* const kFailedProgress = QT_TRANSLATE_NOOP("FileList", "Failed");
 constexpr int kColumnCount = 5;
 constexpr int kRowHeight = 18;
 constexpr int kTextIndent = 4;
@@ -87,7 +93,7 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
     case 3:
         return FileNameText(row.Destination);
     case 4:
-        return QString::fromStdString(row.Progress);
+        return QCoreApplication::translate("FileList", row.Progress.c_str());
     default:
         return {};
     }
@@ -106,7 +112,7 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
         return {};
-    return QString::fromLatin1(kColumnNames[section]);
+    return QCoreApplication::translate("FileList", kColumnNames[section]);
 }
 
 Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const

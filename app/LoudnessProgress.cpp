@@ -1,6 +1,7 @@
 #include "app/LoudnessProgress.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QProgressDialog>
 
 #include <atomic>
@@ -25,10 +26,10 @@ bool TLoudnessProgress::Measure(const std::vector<TlvFilesRecord>& records, std:
             failure);
         done = true;
     });
-    QProgressDialog dialog(QStringLiteral("Measuring the loudness of the files..."), QStringLiteral("&Cancel"), 0,
-                           1000, m_Parent);
+    QProgressDialog dialog(QCoreApplication::translate("LoudnessProgress", "Measuring the loudness of the files..."),
+                           QCoreApplication::translate("LoudnessProgress", "&Cancel"), 0, 1000, m_Parent);
     dialog.setObjectName(QStringLiteral("dlgLoudness"));
-    dialog.setWindowTitle(QStringLiteral("Even loudness"));
+    dialog.setWindowTitle(QCoreApplication::translate("LoudnessProgress", "Even loudness"));
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(300); // files already measured pass without a flash of the dialog
     while (!done) {

@@ -50,13 +50,13 @@ void TMainPreview::CreateControls(QWidget* window)
     trcPreview->installEventFilter(this);
     std::tie(lblTime, lblPTS) = PlayerClocks(QRect(517, 390, 370, 18), 90, kStoppedTime, window);
 
-    imgbtnPre = PlayerButton("imgbtnPre", "Previous", TIconId::Previous, window);
-    imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, window);
-    imgbtnPause = PlayerButton("imgbtnPause", "Pause", TIconId::Pause, window);
-    imgbtnStop = PlayerButton("imgbtnStop", "Stop", TIconId::Stop, window);
-    imgbtnNext = PlayerButton("imgbtnNext", "Next", TIconId::Next, window);
-    imgbtnSnap = PlayerButton("imgbtnSnap", "Snapshot", TIconId::Snapshot, window);
-    imgbtnMute = PlayerButton("imgbtnMute", "Mute", TIconId::SoundOn, window);
+    imgbtnPre = PlayerButton("imgbtnPre", tr("Previous"), TIconId::Previous, window);
+    imgbtnPlay = PlayerButton("imgbtnPlay", tr("Play"), TIconId::Play, window);
+    imgbtnPause = PlayerButton("imgbtnPause", tr("Pause"), TIconId::Pause, window);
+    imgbtnStop = PlayerButton("imgbtnStop", tr("Stop"), TIconId::Stop, window);
+    imgbtnNext = PlayerButton("imgbtnNext", tr("Next"), TIconId::Next, window);
+    imgbtnSnap = PlayerButton("imgbtnSnap", tr("Snapshot"), TIconId::Snapshot, window);
+    imgbtnMute = PlayerButton("imgbtnMute", tr("Mute"), TIconId::SoundOn, window);
     int x = 517;
     for (QToolButton* button : {imgbtnPre, imgbtnPlay, imgbtnPause, imgbtnStop, imgbtnNext, imgbtnSnap}) {
         button->setGeometry(x, 412, 30, 30);

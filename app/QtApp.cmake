@@ -1,5 +1,5 @@
 # The Qt program: widgets and skin in a library the tests link, plus the executable.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core Network)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core Network LinguistTools)
 
 add_library(tarnwick_app_ui STATIC
     FileListView.cpp
@@ -10,6 +10,8 @@ add_library(tarnwick_app_ui STATIC
     LoudnessProgress.h
     MainPreview.cpp
     MainPreview.h
+    MessageTexts.cpp
+    MessageTexts.h
     QtDesktopShell.cpp
     QtDesktopShell.h
     SnapshotFiles.cpp
@@ -25,6 +27,8 @@ add_library(tarnwick_app_ui STATIC
     QtMessageService.h
     TarnwickApplication.cpp
     TarnwickApplication.h
+    Translations.cpp
+    Translations.h
     WinAbout.cpp
     WinAbout.h
     WinCover.cpp
@@ -63,3 +67,21 @@ add_custom_command(OUTPUT ${TARNWICK_ICON_PNGS}
 add_custom_target(tarnwick_icons ALL DEPENDS ${TARNWICK_ICON_PNGS})
 add_dependencies(tarnwick tarnwick_icons)
 install(DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+
+# The translations: kept as .ts in the repository, compiled beside the program so that a
+# build runs translated, and installed into the data folder.
+set(TARNWICK_TS_FILES ${CMAKE_SOURCE_DIR}/translations/tarnwick_de.ts)
+set(TARNWICK_TRANSLATIONS_DIR ${CMAKE_CURRENT_BINARY_DIR}/translations)
+set_source_files_properties(${TARNWICK_TS_FILES} PROPERTIES OUTPUT_LOCATION ${TARNWICK_TRANSLATIONS_DIR})
+qt_add_lrelease(tarnwick TS_FILES ${TARNWICK_TS_FILES} QM_FILES_OUTPUT_VARIABLE TARNWICK_QM_FILES)
+install(FILES ${TARNWICK_QM_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwick/translations)
+
+# `update_translations` brings new texts of the windows into the .ts files.
+set(TARNWICK_TRANSLATED_FOLDERS app catalogue media editing ui)
+set(TARNWICK_TRANSLATED_SOURCES "")
+foreach(folder ${TARNWICK_TRANSLATED_FOLDERS})
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND TARNWICK_TRANSLATED_SOURCES ${folder_sources})
+endforeach()
+qt_add_lupdate(tarnwick TS_FILES ${TARNWICK_TS_FILES} SOURCES ${TARNWICK_TRANSLATED_SOURCES}
+    INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR} OPTIONS -no-obsolete -locations none)

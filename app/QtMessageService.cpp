@@ -1,5 +1,7 @@
 #include "app/QtMessageService.h"
 
+#include "app/MessageTexts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
@@ -65,8 +67,8 @@ std::unique_ptr<QMessageBox> NewBox(const std::string& caption, const std::strin
         boxButtons |= QMessageBox::No;
     if (buttons & mbCancel)
         boxButtons |= QMessageBox::Cancel;
-    auto box = std::make_unique<QMessageBox>(BoxIcon(icon), QString::fromStdString(caption),
-                                             QString::fromStdString(text), boxButtons, QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(BoxIcon(icon), TranslatedMessage(caption), TranslatedMessage(text),
+                                             boxButtons, QApplication::activeWindow());
     box->setTextFormat(Qt::PlainText);
     // The first button offered is the default one.
     for (const QMessageBox::StandardButton button : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No})
@@ -92,7 +94,7 @@ TMsgResult TQtMessageService::Ask(const std::string& caption, const std::string&
 {
     const unsigned buttons = mbYes | mbNo;
     const std::unique_ptr<QMessageBox> box = NewBox(caption, text, TMsgIcon::Question, buttons);
-    auto* check = new QCheckBox(QString::fromStdString(checkText));
+    auto* check = new QCheckBox(TranslatedMessage(checkText));
     check->setObjectName(QStringLiteral("ckDontAskAgain"));
     box->setCheckBox(check);
     const TMsgResult answer = Answer(box->exec(), buttons);

@@ -14,7 +14,7 @@ namespace tarnwick {
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setModal(true);
     setFixedSize(340, 187);
 
@@ -29,7 +29,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     // The desktop shell opens it, so that tests and the program take one path.
     connect(lblUrl, &QLabel::linkActivated, this,
             [](const QString& url) { DesktopShell().OpenUrl(url.toStdString()); });
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk = new QPushButton(tr("&Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     btnOk->setMinimumWidth(80);

@@ -67,7 +67,7 @@ QPixmap TfrmCover::BuiltInPicture()
     painter.setFont(subtitleFont);
     painter.setPen(QColor(0x9f, 0xc3, 0xff));
     painter.drawText(QRect(0, 160, width, 40), Qt::AlignCenter,
-                     QStringLiteral("video joiner & converter"));
+                     tr("video joiner & converter"));
     painter.end();
     return picture;
 }

@@ -34,11 +34,11 @@ std::string ApplicationTitle()
 TfmDirectory::TfmDirectory(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmDirectory"));
-    setWindowTitle(QStringLiteral("Browse"));
+    setWindowTitle(tr("Browse"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
 
-    lblSelect = new QLabel(QStringLiteral("Please select an output directory:"), this);
+    lblSelect = new QLabel(tr("Please select an output directory:"), this);
     lblSelect->setObjectName(QStringLiteral("lblSelect"));
 
     m_Folders = new QFileSystemModel(this);
@@ -56,10 +56,10 @@ TfmDirectory::TfmDirectory(QWidget* parent) : QDialog(parent)
     tvFolders->setAnimated(false);
     tvFolders->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk = new QPushButton(tr("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;

@@ -45,6 +45,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 
@@ -69,11 +70,11 @@ QString NameFilters()
     return filters.join(QStringLiteral(";;"));
 }
 
-QToolButton* CommandButton(const char* name, const char* caption, TIconId icon, QWidget* parent)
+QToolButton* CommandButton(const char* name, const QString& caption, TIconId icon, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(QString::fromLatin1(caption));
+    button->setText(caption);
     button->setIcon(ProjectIcon(icon));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -81,9 +82,9 @@ QToolButton* CommandButton(const char* name, const char* caption, TIconId icon, 
     return button;
 }
 
-QPushButton* MenuButton(const char* name, const char* caption, QWidget* parent)
+QPushButton* MenuButton(const char* name, const QString& caption, QWidget* parent)
 {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setProperty("role", QStringLiteral("menubutton"));
     button->setFlat(true);
@@ -189,11 +190,11 @@ void TfrmMain::CreateTitleBar()
 
 void TfrmMain::CreateMenus()
 {
-    menubtnFile = MenuButton("menubtnFile", "File", this);
-    menubtnEdit = MenuButton("menubtnEdit", "Edit", this);
-    menubtnPreference = MenuButton("menubtnPreference", "Preference", this);
-    menubtnHelp = MenuButton("menubtnHelp", "Help", this);
-    menubtnWebsite = MenuButton("menubtnWebsite", "Website", this);
+    menubtnFile = MenuButton("menubtnFile", tr("File"), this);
+    menubtnEdit = MenuButton("menubtnEdit", tr("Edit"), this);
+    menubtnPreference = MenuButton("menubtnPreference", tr("Preference"), this);
+    menubtnHelp = MenuButton("menubtnHelp", tr("Help"), this);
+    menubtnWebsite = MenuButton("menubtnWebsite", tr("Website"), this);
     int x = 6;
     for (QPushButton* button : {menubtnFile, menubtnEdit, menubtnPreference, menubtnHelp, menubtnWebsite}) {
         const int width = button->fontMetrics().horizontalAdvance(button->text()) + 24;
@@ -203,43 +204,43 @@ void TfrmMain::CreateMenus()
 
     mnuFile = new QMenu(this);
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    actFileAdd = mnuFile->addAction(QStringLiteral("&Add"), this, &TfrmMain::btnAddClick);
-    actFileRemove = mnuFile->addAction(QStringLiteral("&Remove"), this, &TfrmMain::btnRemoveClick);
-    actFileClear = mnuFile->addAction(QStringLiteral("&Clear"), this, &TfrmMain::btnClearClick);
-    actFileStart = mnuFile->addAction(QStringLiteral("&Start"), this, &TfrmMain::btnStartClick);
+    actFileAdd = mnuFile->addAction(tr("&Add"), this, &TfrmMain::btnAddClick);
+    actFileRemove = mnuFile->addAction(tr("&Remove"), this, &TfrmMain::btnRemoveClick);
+    actFileClear = mnuFile->addAction(tr("&Clear"), this, &TfrmMain::btnClearClick);
+    actFileStart = mnuFile->addAction(tr("&Start"), this, &TfrmMain::btnStartClick);
     mnuFile->addSeparator();
-    actFileSettings = mnuFile->addAction(QStringLiteral("Se&ttings"), this, &TfrmMain::OpenSettings);
+    actFileSettings = mnuFile->addAction(tr("Se&ttings"), this, &TfrmMain::OpenSettings);
     mnuFile->addSeparator();
-    actFileExit = mnuFile->addAction(QStringLiteral("&Exit"), this, &QWidget::close);
+    actFileExit = mnuFile->addAction(tr("&Exit"), this, &QWidget::close);
 
     // The Edit menu is also the list's context menu.
     mnuEdit = new QMenu(this);
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    actCrop = mnuEdit->addAction(QStringLiteral("&Crop"), this, &TfrmMain::OpenCrop);
-    actTrim = mnuEdit->addAction(QStringLiteral("&Trim"), this, &TfrmMain::OpenTrim);
-    actEffects = mnuEdit->addAction(QStringLiteral("&Video Effect && Water Mark"), this, &TfrmMain::OpenWaterMark);
-    actResetEdits = mnuEdit->addAction(QStringLiteral("Reset &edits"), this, &TfrmMain::ResetRowEdits);
+    actCrop = mnuEdit->addAction(tr("&Crop"), this, &TfrmMain::OpenCrop);
+    actTrim = mnuEdit->addAction(tr("&Trim"), this, &TfrmMain::OpenTrim);
+    actEffects = mnuEdit->addAction(tr("&Video Effect && Water Mark"), this, &TfrmMain::OpenWaterMark);
+    actResetEdits = mnuEdit->addAction(tr("Reset &edits"), this, &TfrmMain::ResetRowEdits);
     BuildTransitionMenu();
     actEditSeparator = mnuEdit->addSeparator();
-    actEditAdd = mnuEdit->addAction(QStringLiteral("&Add"), this, &TfrmMain::btnAddClick);
-    actEditRemove = mnuEdit->addAction(QStringLiteral("&Remove"), this, &TfrmMain::btnRemoveClick);
-    actEditClear = mnuEdit->addAction(QStringLiteral("&Clear"), this, &TfrmMain::btnClearClick);
-    actEditStart = mnuEdit->addAction(QStringLiteral("&Start"), this, &TfrmMain::btnStartClick);
+    actEditAdd = mnuEdit->addAction(tr("&Add"), this, &TfrmMain::btnAddClick);
+    actEditRemove = mnuEdit->addAction(tr("&Remove"), this, &TfrmMain::btnRemoveClick);
+    actEditClear = mnuEdit->addAction(tr("&Clear"), this, &TfrmMain::btnClearClick);
+    actEditStart = mnuEdit->addAction(tr("&Start"), this, &TfrmMain::btnStartClick);
     mnuEdit->addSeparator();
-    actInformation = mnuEdit->addAction(QStringLiteral("Video &Infomation"), this, &TfrmMain::ShowFileInformation);
+    actInformation = mnuEdit->addAction(tr("Video &Infomation"), this, &TfrmMain::ShowFileInformation);
     connect(mnuEdit, &QMenu::aboutToShow, this, &TfrmMain::UpdateCommands);
 
     mnuHelp = new QMenu(this);
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    actHelp = mnuHelp->addAction(QStringLiteral("&Help"), this, [] {
+    actHelp = mnuHelp->addAction(tr("&Help"), this, [] {
         if (GlobalObject)
             DesktopShell().OpenUrl(GlobalObject->HelpUrl());
     });
-    actSupport = mnuHelp->addAction(QStringLiteral("&Support and Contact"), this, [] {
+    actSupport = mnuHelp->addAction(tr("&Support and Contact"), this, [] {
         if (GlobalObject)
             DesktopShell().OpenUrl(GlobalObject->ProductUrl() + "support/");
     });
-    actAbout = mnuHelp->addAction(QStringLiteral("&About"), this, [this] {
+    actAbout = mnuHelp->addAction(tr("&About"), this, [this] {
         if (frmAbout == nullptr)
             frmAbout = new TfrmAbout(this);
         frmAbout->exec();
@@ -257,19 +258,22 @@ void TfrmMain::CreateMenus()
 
 void TfrmMain::CreateCommandButtons()
 {
-    btnAdd = CommandButton("btnAdd", "Add", TIconId::Add, this);
-    btnRemove = CommandButton("btnRemove", "Remove", TIconId::Remove, this);
-    btnClear = CommandButton("btnClear", "Clear", TIconId::Clear, this);
-    btnSettings = CommandButton("btnSettings", "Settings", TIconId::Settings, this);
-    btnUp = CommandButton("btnUp", "Up", TIconId::MoveUp, this);
-    btnDown = CommandButton("btnDown", "Down", TIconId::MoveDown, this);
-    btnStart = CommandButton("btnStart", "Start", TIconId::Start, this);
-    btnExit = CommandButton("btnExit", "Exit", TIconId::Exit, this);
+    btnAdd = CommandButton("btnAdd", tr("Add"), TIconId::Add, this);
+    btnRemove = CommandButton("btnRemove", tr("Remove"), TIconId::Remove, this);
+    btnClear = CommandButton("btnClear", tr("Clear"), TIconId::Clear, this);
+    btnSettings = CommandButton("btnSettings", tr("Settings"), TIconId::Settings, this);
+    btnUp = CommandButton("btnUp", tr("Up"), TIconId::MoveUp, this);
+    btnDown = CommandButton("btnDown", tr("Down"), TIconId::MoveDown, this);
+    btnStart = CommandButton("btnStart", tr("Start"), TIconId::Start, this);
+    btnExit = CommandButton("btnExit", tr("Exit"), TIconId::Exit, this);
     int x = 10;
     for (QToolButton* button : {btnAdd, btnRemove, btnClear, btnSettings, btnUp, btnDown, btnStart, btnExit}) {
         button->setProperty("role", QStringLiteral("command"));
-        button->setGeometry(x, 62, 70, 58);
-        x += 74;
+        // 70 wide, or as wide as a translated caption needs.
+        button->ensurePolished();
+        const int width = std::max(70, button->fontMetrics().horizontalAdvance(button->text()) + 12);
+        button->setGeometry(x, 62, width, 58);
+        x += width + 4;
     }
     connect(btnSettings, &QToolButton::clicked, this, &TfrmMain::OpenSettings);
     connect(btnAdd, &QToolButton::clicked, this, &TfrmMain::btnAddClick);
@@ -308,7 +312,7 @@ void TfrmMain::CreatePreview()
 
 void TfrmMain::CreateOutputRows()
 {
-    auto* lblFormat = new QLabel(QStringLiteral("Output Format:"), this);
+    auto* lblFormat = new QLabel(tr("Output Format:"), this);
     lblFormat->setObjectName(QStringLiteral("lblFormat"));
     lblFormat->setGeometry(10, 468, 112, 26);
     const auto settingsFile = [] { return GlobalObject != nullptr ? GlobalObject->SettingsFile() : std::string(); };
@@ -316,30 +320,37 @@ void TfrmMain::CreateOutputRows()
         new TFormatPicker(TFormatPicker::TMode::MainWindow, this, QRect(124, 468, 508, 26), settingsFile);
     edt1 = m_FormatPicker->Edit();
     imgbtn1 = m_FormatPicker->Button();
-    btnOptions = new QPushButton(QStringLiteral("Settings"), this);
+    btnOptions = new QPushButton(tr("Settings"), this);
     btnOptions->setObjectName(QStringLiteral("btnOptions"));
     btnOptions->setGeometry(666, 468, 96, 26);
     connect(btnOptions, &QPushButton::clicked, this, &TfrmMain::btnOptionsClick);
 
-    auto* lblDirectory = new QLabel(QStringLiteral("Output Directory:"), this);
+    auto* lblDirectory = new QLabel(tr("Output Directory:"), this);
     lblDirectory->setObjectName(QStringLiteral("lblDirectory"));
     lblDirectory->setGeometry(10, 502, 112, 26);
     edDirectory = new QLineEdit(this);
     edDirectory->setObjectName(QStringLiteral("edDirectory"));
     edDirectory->setReadOnly(true);
-    edDirectory->setGeometry(124, 502, 508, 26);
-    btnBrows = new QPushButton(QStringLiteral("Browse"), this);
+    btnBrows = new QPushButton(tr("Browse"), this);
     btnBrows->setObjectName(QStringLiteral("btnBrows"));
-    btnBrows->setGeometry(636, 502, 62, 26);
     connect(btnBrows, &QPushButton::clicked, this, &TfrmMain::btnBrowsClick);
-    btnOpen = new QPushButton(QStringLiteral("Open"), this);
+    btnOpen = new QPushButton(tr("Open"), this);
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    btnOpen->setGeometry(702, 502, 60, 26);
     connect(btnOpen, &QPushButton::clicked, this, &TfrmMain::btnOpenClick);
+    // The buttons end where the settings button does; a translated caption wider than
+    // the usual button takes its room from the folder field.
+    const auto neededWidth = [](QPushButton* button, int usual) {
+        button->ensurePolished();
+        return std::max(usual, button->fontMetrics().horizontalAdvance(button->text()) + 16);
+    };
+    const int openWidth = neededWidth(btnOpen, 60), browseWidth = neededWidth(btnBrows, 62);
+    btnOpen->setGeometry(762 - openWidth, 502, openWidth, 26);
+    btnBrows->setGeometry(btnOpen->x() - 4 - browseWidth, 502, browseWidth, 26);
+    edDirectory->setGeometry(124, 502, btnBrows->x() - 4 - 124, 26);
 
     btnStartBelow = new QToolButton(this);
     btnStartBelow->setObjectName(QStringLiteral("btnStartBelow"));
-    btnStartBelow->setText(QStringLiteral("Start"));
+    btnStartBelow->setText(tr("Start"));
     btnStartBelow->setIcon(ProjectIcon(TIconId::Start));
     btnStartBelow->setIconSize(QSize(36, 36));
     btnStartBelow->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -358,7 +369,7 @@ void TfrmMain::CreateAddingIndicator()
     barAdding = new QProgressBar(pnlAdding);
     barAdding->setObjectName(QStringLiteral("barAdding"));
     barAdding->setTextVisible(false);
-    btnAddingCancel = new QPushButton(QStringLiteral("Cancel"), pnlAdding);
+    btnAddingCancel = new QPushButton(tr("Cancel"), pnlAdding);
     btnAddingCancel->setObjectName(QStringLiteral("btnAddingCancel"));
     auto* layout = new QHBoxLayout(pnlAdding);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -516,13 +527,15 @@ void TfrmMain::UpdateCommands()
 // "Transition to next": the kind for the selected rows' joins into the file after them, and its length.
 void TfrmMain::BuildTransitionMenu()
 {
-    mnuTransition = mnuEdit->addMenu(QStringLiteral("Transition to &next"));
+    mnuTransition = mnuEdit->addMenu(tr("Transition to &next"));
     mnuTransition->setObjectName(QStringLiteral("mnuTransition"));
     auto* kinds = new QActionGroup(mnuTransition);
     for (const auto& [text, choice] :
-         {std::pair{"As in the &preferences", TTransitionChoice::AsPreferred}, std::pair{"&None", TTransitionChoice::None},
-          std::pair{"&Fade through black", TTransitionChoice::Fade}, std::pair{"&Dissolve", TTransitionChoice::Dissolve}}) {
-        QAction* action = mnuTransition->addAction(QString::fromLatin1(text), this,
+         {std::pair{QT_TR_NOOP("As in the &preferences"), TTransitionChoice::AsPreferred},
+          std::pair{QT_TR_NOOP("&None"), TTransitionChoice::None},
+          std::pair{QT_TR_NOOP("&Fade through black"), TTransitionChoice::Fade},
+          std::pair{QT_TR_NOOP("&Dissolve"), TTransitionChoice::Dissolve}}) {
+        QAction* action = mnuTransition->addAction(tr(text), this,
                                                    [this, choice] { ChooseRowTransition(choice); });
         action->setCheckable(true);
         action->setData(static_cast<int>(choice));
@@ -531,7 +544,7 @@ void TfrmMain::BuildTransitionMenu()
     mnuTransition->addSeparator();
     auto* lengths = new QActionGroup(mnuTransition);
     for (const double seconds : kTransitionLengths) {
-        QAction* action = mnuTransition->addAction(QStringLiteral("%1 s").arg(seconds), this,
+        QAction* action = mnuTransition->addAction(tr("%1 s").arg(seconds), this,
                                                    [this, seconds] { ChooseRowTransitionLength(seconds); });
         action->setCheckable(true);
         action->setData(seconds);
@@ -585,7 +598,7 @@ void TfrmMain::EditSelectedRows(const std::function<void(TlvFilesRecord&)>& edit
 // The open dialog's files, with the typed names its filter would leave out.
 std::vector<std::string> TfrmMain::ChooseFiles()
 {
-    QFileDialog dialog(this, QStringLiteral("Open"), m_AddFolder, NameFilters());
+    QFileDialog dialog(this, tr("Open"), m_AddFolder, NameFilters());
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (dialog.exec() != QDialog::Accepted)
@@ -688,7 +701,7 @@ void TfrmMain::ShowAddingProgress()
 {
     if (!m_AddBatch)
         return;
-    lblAdding->setText(QStringLiteral("Adding files... %1 of %2").arg(m_AddDone).arg(m_AddBatch->Total()));
+    lblAdding->setText(tr("Adding files... %1 of %2").arg(m_AddDone).arg(m_AddBatch->Total()));
     barAdding->setValue(m_AddDone);
 }
 

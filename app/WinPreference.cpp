@@ -72,7 +72,7 @@ TfrmPreference::TfrmPreference(const std::string& settingsFile, QWidget* parent)
     : QDialog(parent), m_Values(settingsFile)
 {
     setObjectName(QStringLiteral("frmPreference"));
-    setWindowTitle(QStringLiteral("Preference"));
+    setWindowTitle(tr("Preference"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     CreateControls();
@@ -80,18 +80,18 @@ TfrmPreference::TfrmPreference(const std::string& settingsFile, QWidget* parent)
 
 void TfrmPreference::CreateControls()
 {
-    grpSnapshot = Named(new QGroupBox(QStringLiteral("Snapshot"), this), "grpSnapshot");
+    grpSnapshot = Named(new QGroupBox(tr("Snapshot"), this), "grpSnapshot");
     edtSnapDirectory = Named(new QLineEdit(grpSnapshot), "edtSnapDirectory");
     edtSnapDirectory->setReadOnly(true);
-    btnBrows = Named(new QPushButton(ProjectIcon(TIconId::Browse), QStringLiteral("&Brows"), grpSnapshot), "btnBrows");
-    btnOpen = Named(new QPushButton(ProjectIcon(TIconId::OpenFolder), QStringLiteral("&Open"), grpSnapshot), "btnOpen");
-    ckSmallSize = Named(new QCheckBox(QStringLiteral("Small Size"), grpSnapshot), "ckSmallSize");
-    ckFullSize = Named(new QCheckBox(QStringLiteral("Full Size"), grpSnapshot), "ckFullSize");
+    btnBrows = Named(new QPushButton(ProjectIcon(TIconId::Browse), tr("&Brows"), grpSnapshot), "btnBrows");
+    btnOpen = Named(new QPushButton(ProjectIcon(TIconId::OpenFolder), tr("&Open"), grpSnapshot), "btnOpen");
+    ckSmallSize = Named(new QCheckBox(tr("Small Size"), grpSnapshot), "ckSmallSize");
+    ckFullSize = Named(new QCheckBox(tr("Full Size"), grpSnapshot), "ckFullSize");
     ckBmp = Named(new QCheckBox(QStringLiteral("BMP"), grpSnapshot), "ckBmp");
     ckJpg = Named(new QCheckBox(QStringLiteral("JPG"), grpSnapshot), "ckJpg");
     spedCmp = Named(new QSpinBox(grpSnapshot), "spedCmp");
     spedCmp->setRange(1, 100);
-    spedCmp->setToolTip(QStringLiteral("Higher values give better pictures and larger files (1 to 100)."));
+    spedCmp->setToolTip(tr("Higher values give better pictures and larger files (1 to 100)."));
     // The arrows and the slider change it; the number is not typed.
     if (auto* editor = spedCmp->findChild<QLineEdit*>())
         editor->setReadOnly(true);
@@ -100,7 +100,7 @@ void TfrmPreference::CreateControls()
     trcCmp->setRange(1, 100);
     trcCmp->setTickInterval(10);
     trcCmp->setTickPosition(QSlider::TicksBelow);
-    lblCmpNote = Named(new QLabel(QStringLiteral("(The higher the value, the better the image quality.)"), grpSnapshot),
+    lblCmpNote = Named(new QLabel(tr("(The higher the value, the better the image quality.)"), grpSnapshot),
                        "lblCmpNote");
 
     auto* folderRow = new QHBoxLayout;
@@ -110,7 +110,7 @@ void TfrmPreference::CreateControls()
     folderRow->addWidget(btnOpen);
     auto* folder = new QVBoxLayout;
     folder->setSpacing(4);
-    folder->addWidget(Caption("Snapshot folder:", grpSnapshot));
+    folder->addWidget(Caption(tr("Snapshot folder:"), grpSnapshot));
     folder->addLayout(folderRow);
 
     auto* snapshot = new QGridLayout(grpSnapshot);
@@ -118,61 +118,61 @@ void TfrmPreference::CreateControls()
     snapshot->setHorizontalSpacing(10);
     snapshot->setVerticalSpacing(15);
     snapshot->addLayout(folder, 1, 0, 1, 4);
-    snapshot->addWidget(Caption("Snapshot size:", grpSnapshot), 2, 0);
+    snapshot->addWidget(Caption(tr("Snapshot size:"), grpSnapshot), 2, 0);
     snapshot->addWidget(ckSmallSize, 2, 1);
     snapshot->addWidget(ckFullSize, 2, 2);
-    snapshot->addWidget(Caption("Snapshot format:", grpSnapshot), 3, 0);
+    snapshot->addWidget(Caption(tr("Snapshot format:"), grpSnapshot), 3, 0);
     snapshot->addWidget(ckBmp, 3, 1);
     snapshot->addWidget(ckJpg, 3, 2);
-    snapshot->addWidget(Caption("Jpg Compression Quality:", grpSnapshot), 4, 0);
+    snapshot->addWidget(Caption(tr("Jpg Compression Quality:"), grpSnapshot), 4, 0);
     snapshot->addWidget(spedCmp, 4, 1);
     snapshot->addWidget(trcCmp, 4, 2, 1, 2);
     snapshot->addWidget(lblCmpNote, 5, 0, 1, 4);
     snapshot->setColumnStretch(3, 1);
 
-    rgPriority = Named(new QGroupBox(QStringLiteral("Work priority"), this), "rgPriority");
+    rgPriority = Named(new QGroupBox(tr("Work priority"), this), "rgPriority");
     m_PriorityButtons = new QButtonGroup(rgPriority);
     auto* priorities = new QHBoxLayout(rgPriority);
     priorities->setContentsMargins(14, 20, 14, 14);
     int id = 0;
-    for (const char* item : {"Idle", "Normal", "Lower", "Lowest"}) {
-        auto* radio = new QRadioButton(QString::fromLatin1(item), rgPriority);
+    for (const char* item : {QT_TR_NOOP("Idle"), QT_TR_NOOP("Normal"), QT_TR_NOOP("Lower"), QT_TR_NOOP("Lowest")}) {
+        auto* radio = new QRadioButton(tr(item), rgPriority);
         radio->setObjectName(QStringLiteral("rbPriority%1").arg(id));
         m_PriorityButtons->addButton(radio, id++);
         priorities->addWidget(radio);
     }
 
-    grpJoin = Named(new QGroupBox(QStringLiteral("Joins"), this), "grpJoin");
+    grpJoin = Named(new QGroupBox(tr("Joins"), this), "grpJoin");
     ckJoinChapters =
-        Named(new QCheckBox(QStringLiteral("Mark each joined file as a chapter"), grpJoin), "ckJoinChapters");
+        Named(new QCheckBox(tr("Mark each joined file as a chapter"), grpJoin), "ckJoinChapters");
     ckJoinChapters->setToolTip(
-        QStringLiteral("Joined files get one chapter per file where the output's container carries chapters."));
+        tr("Joined files get one chapter per file where the output's container carries chapters."));
     cbLosslessJoin = Named(new QComboBox(grpJoin), "cbLosslessJoin");
-    cbLosslessJoin->addItems({QStringLiteral("Ask each time"), QStringLiteral("Always"), QStringLiteral("Never")});
-    cbLosslessJoin->setToolTip(QStringLiteral(
+    cbLosslessJoin->addItems({tr("Ask each time"), tr("Always"), tr("Never")});
+    cbLosslessJoin->setToolTip(tr(
         "Files with the same video and sound formats and no edits can be joined without re-encoding."));
     cbLoudness = Named(new QComboBox(grpJoin), "cbLoudness");
-    for (const auto& [text, target] : {std::pair{"Off", 0}, std::pair{"-16 LUFS (phones, streaming)", -16},
-                                       std::pair{"-14 LUFS (music services)", -14},
-                                       std::pair{"-23 LUFS (broadcast)", -23}})
-        cbLoudness->addItem(QString::fromLatin1(text), target);
-    cbLoudness->setToolTip(QStringLiteral("Each file's sound is measured and raised or lowered to the same "
+    for (const auto& [text, target] : {std::pair{QT_TR_NOOP("Off"), 0}, std::pair{QT_TR_NOOP("-16 LUFS (phones, streaming)"), -16},
+                                       std::pair{QT_TR_NOOP("-14 LUFS (music services)"), -14},
+                                       std::pair{QT_TR_NOOP("-23 LUFS (broadcast)"), -23}})
+        cbLoudness->addItem(tr(text), target);
+    cbLoudness->setToolTip(tr("Each file's sound is measured and raised or lowered to the same "
                                           "loudness; peaks stay at or below -1 dBTP."));
     cbTransition = Named(new QComboBox(grpJoin), "cbTransition");
-    for (const auto& [text, kind] : {std::pair{"None", TTransitionKind::None},
-                                     std::pair{"Fade through black", TTransitionKind::Fade},
-                                     std::pair{"Dissolve", TTransitionKind::Dissolve}})
-        cbTransition->addItem(QString::fromLatin1(text), static_cast<int>(kind));
-    cbTransition->setToolTip(QStringLiteral("What happens where one file ends and the next begins; a file's own "
+    for (const auto& [text, kind] : {std::pair{QT_TR_NOOP("None"), TTransitionKind::None},
+                                     std::pair{QT_TR_NOOP("Fade through black"), TTransitionKind::Fade},
+                                     std::pair{QT_TR_NOOP("Dissolve"), TTransitionKind::Dissolve}})
+        cbTransition->addItem(tr(text), static_cast<int>(kind));
+    cbTransition->setToolTip(tr("What happens where one file ends and the next begins; a file's own "
                                             "choice (\"Transition to next\" in the list's menu) comes first. A "
                                             "dissolve overlaps the two files, so the output is shorter."));
     spTransitionLength = Named(new QDoubleSpinBox(grpJoin), "spTransitionLength");
     spTransitionLength->setRange(kShortestTransition, kLongestTransition);
     spTransitionLength->setSingleStep(0.5);
     spTransitionLength->setDecimals(1);
-    spTransitionLength->setSuffix(QStringLiteral(" s"));
+    spTransitionLength->setSuffix(tr(" s"));
     // A caption, its controls after it, the rest of the line empty.
-    const auto captioned = [this](const char* caption, std::initializer_list<QWidget*> controls) {
+    const auto captioned = [this](const QString& caption, std::initializer_list<QWidget*> controls) {
         auto* row = new QHBoxLayout;
         row->addWidget(Caption(caption, grpJoin));
         for (QWidget* control : controls)
@@ -184,13 +184,13 @@ void TfrmPreference::CreateControls()
     joins->setContentsMargins(14, 20, 14, 14);
     joins->setSpacing(10);
     joins->addWidget(ckJoinChapters);
-    joins->addLayout(captioned("Join without re-encoding when the files allow it:", {cbLosslessJoin}));
-    joins->addLayout(captioned("Even out the files' loudness:", {cbLoudness}));
-    joins->addLayout(captioned("Transition between files:", {cbTransition, spTransitionLength}));
+    joins->addLayout(captioned(tr("Join without re-encoding when the files allow it:"), {cbLosslessJoin}));
+    joins->addLayout(captioned(tr("Even out the files' loudness:"), {cbLoudness}));
+    joins->addLayout(captioned(tr("Transition between files:"), {cbTransition, spTransitionLength}));
 
-    btnDefault = Named(new QPushButton(QStringLiteral("&Default"), this), "btnDefault");
-    btnOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "btnOk");
-    btnCancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel");
+    btnDefault = Named(new QPushButton(tr("&Default"), this), "btnDefault");
+    btnOk = Named(new QPushButton(tr("&Ok"), this), "btnOk");
+    btnCancel = Named(new QPushButton(tr("&Cancel"), this), "btnCancel");
     for (QPushButton* button : {btnBrows, btnOpen, btnDefault, btnCancel})
         button->setAutoDefault(false);
     btnOk->setDefault(true);

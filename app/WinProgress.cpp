@@ -21,9 +21,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace tarnwick {
 
 namespace {
+
+// The logic writes a number and its unit in English; the unit shows in the user's language.
+QString UnitText(const std::string& text, std::string_view unit, const QString& translated)
+{
+    if (!text.ends_with(unit))
+        return QString::fromStdString(text);
+    return translated.arg(QString::fromStdString(text.substr(0, text.size() - unit.size())));
+}
 
 constexpr int kWidth = 420;
 constexpr int kHeight = 460;
@@ -44,7 +54,7 @@ TfrmProgress::TfrmProgress(TFFmpegVCL& engine, const QImage& lastPreviewFrame, Q
     : QDialog(parent), m_Engine(engine), m_LastPreviewFrame(lastPreviewFrame)
 {
     setObjectName(QStringLiteral("frmProgress"));
-    setWindowTitle(QStringLiteral("Converting"));
+    setWindowTitle(tr("Converting"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     CreateControls();
@@ -67,19 +77,19 @@ void TfrmProgress::CreateControls()
     auto* values = new QGridLayout;
     values->setHorizontalSpacing(8);
     values->setVerticalSpacing(3);
-    values->addWidget(Caption("Current Time:", this), 0, 0);
+    values->addWidget(Caption(tr("Current Time:"), this), 0, 0);
     values->addWidget(lblTime, 0, 1);
-    values->addWidget(Caption("Length:", this), 0, 2);
+    values->addWidget(Caption(tr("Length:"), this), 0, 2);
     values->addWidget(lblLength, 0, 3);
-    values->addWidget(Caption("File Size:", this), 1, 0);
+    values->addWidget(Caption(tr("File Size:"), this), 1, 0);
     values->addWidget(lblSize, 1, 1);
-    values->addWidget(Caption("Progress:", this), 1, 2);
+    values->addWidget(Caption(tr("Progress:"), this), 1, 2);
     values->addWidget(lblProgress, 1, 3);
-    values->addWidget(Caption("Time Remaining:", this), 2, 0);
+    values->addWidget(Caption(tr("Time Remaining:"), this), 2, 0);
     values->addWidget(lblRemaining, 2, 1);
-    values->addWidget(Caption("Speed:", this), 2, 2);
+    values->addWidget(Caption(tr("Speed:"), this), 2, 2);
     values->addWidget(lblSpeed, 2, 3);
-    values->addWidget(Caption("File:", this), 3, 0);
+    values->addWidget(Caption(tr("File:"), this), 3, 0);
     values->addWidget(lblOutput, 3, 1, 1, 3);
     values->setColumnStretch(1, 1);
     values->setColumnStretch(3, 1);
@@ -89,21 +99,21 @@ void TfrmProgress::CreateControls()
     progbarFile->setRange(0, 100);
     progbarFile->setTextVisible(true);
 
-    ckOpen = new QCheckBox(QStringLiteral("Open the output folder after conversion"), this);
+    ckOpen = new QCheckBox(tr("Open the output folder after conversion"), this);
     ckOpen->setObjectName(QStringLiteral("ckOpen"));
-    ckShutDown = new QCheckBox(QStringLiteral("Shut down computer after conversion"), this);
+    ckShutDown = new QCheckBox(tr("Shut down computer after conversion"), this);
     ckShutDown->setObjectName(QStringLiteral("ckShutDown"));
 
     imgbtnSnap = new QToolButton(this);
     imgbtnSnap->setObjectName(QStringLiteral("imgbtnSnap"));
     imgbtnSnap->setIcon(ProjectIcon(TIconId::Snapshot));
     imgbtnSnap->setIconSize(QSize(24, 24));
-    imgbtnSnap->setToolTip(QStringLiteral("Save snapshot picture"));
-    btnPause = new QPushButton(QStringLiteral("Pause"), this);
+    imgbtnSnap->setToolTip(tr("Save snapshot picture"));
+    btnPause = new QPushButton(tr("Pause"), this);
     btnPause->setObjectName(QStringLiteral("btnPause"));
-    btnResume = new QPushButton(QStringLiteral("Resume"), this);
+    btnResume = new QPushButton(tr("Resume"), this);
     btnResume->setObjectName(QStringLiteral("btnResume"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* button : {btnPause, btnResume, btnCancel})
         button->setAutoDefault(false);
@@ -168,9 +178,9 @@ void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& ro
 {
     const TProgressTexts texts = ProgressTextsFor(info, m_RunLength, place);
     progbarFile->setValue(texts.Percent);
-    lblTime->setText(QString::fromStdString(texts.Time));
-    lblLength->setText(QString::fromStdString(texts.Length));
-    lblSize->setText(QString::fromStdString(texts.Size));
+    lblTime->setText(UnitText(texts.Time, " Second", tr("%1 Second")));
+    lblLength->setText(UnitText(texts.Length, " Second", tr("%1 Second")));
+    lblSize->setText(UnitText(texts.Size, " kb", tr("%1 kb")));
     lblProgress->setText(QString::fromStdString(texts.Progress));
     // The short form can still be wider than the window: the middle gives way.
     const QString output = FileNameText(ShortOutputText(rowCaption));
@@ -179,7 +189,7 @@ void TfrmProgress::ShowProgress(const TProgressInfo& info, const std::string& ro
     const auto now = TRunClock::TClock::now();
     const int64_t remaining = m_Clock.RemainingSeconds(info.CurrentDuration, info.TotalDuration, now);
     lblRemaining->setText(remaining < 0 ? QString() : QString::fromStdString(FormatTimeHMS(remaining)));
-    lblSpeed->setText(QString::fromStdString(SpeedText(m_Clock.Speed(info.CurrentDuration, now))));
+    lblSpeed->setText(UnitText(SpeedText(m_Clock.Speed(info.CurrentDuration, now)), "x real time", tr("%1x real time")));
 }
 
 void TfrmProgress::SetPercent(int percent) { progbarFile->setValue(percent); }

@@ -5,6 +5,7 @@
 #include "app/QtDispatcher.h"
 #include "app/QtMessageService.h"
 #include "app/TarnwickApplication.h"
+#include "app/Translations.h"
 #include "app/WinCover.h"
 #include "app/WinMain.h"
 #include "core/CommandHelp.h"
@@ -43,6 +44,8 @@ int main(int argc, char* argv[])
         return 0;
     instance.Listen(); // without it each start opens its own window, as before
 
+    // Before any window: every text is translated as it is built.
+    const TTranslations translations(QLocale::system());
     TQtMessageService messages;
     TQtDispatcher dispatcher;
     TQtDesktopShell shell;

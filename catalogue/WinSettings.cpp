@@ -88,7 +88,7 @@ TfrmSettings::TfrmSettings(std::function<std::string()> settingsFile, std::funct
     : QDialog(parent), m_SettingsFile(std::move(settingsFile)), m_CatalogFile(std::move(catalogFile))
 {
     setObjectName(QStringLiteral("frmSettings"));
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     CreateControls();
@@ -96,11 +96,11 @@ TfrmSettings::TfrmSettings(std::function<std::string()> settingsFile, std::funct
 
 void TfrmSettings::CreateControls()
 {
-    auto* lblFormat = new QLabel(QStringLiteral("Output Format:"), this);
+    auto* lblFormat = new QLabel(tr("Output Format:"), this);
     lblFormat->setObjectName(QStringLiteral("lblFormat"));
     lblFormat->setGeometry(14, 14, 100, 24);
 
-    grpbxVideo = new QGroupBox(QStringLiteral("Video Options"), this);
+    grpbxVideo = new QGroupBox(tr("Video Options"), this);
     grpbxVideo->setObjectName(QStringLiteral("grpbxVideo"));
     grpbxVideo->setGeometry(10, 52, kGroupWidth, 250);
     cmbVideoSize = Choice("cmbVideoSize", true, grpbxVideo);
@@ -108,18 +108,18 @@ void TfrmSettings::CreateControls()
     cmbVideoBitRate = Choice("cmbVideoBitRate", true, grpbxVideo);
     cmbFrameRate = Choice("cmbFrameRate", false, grpbxVideo);
     cmbZoom = Choice("cmbZoom", false, grpbxVideo);
-    cmbZoom->addItems({QStringLiteral("Full screen"), QStringLiteral("Letterbox"), QStringLiteral("Pan and Scan")});
-    lblZoom = new QLabel(QStringLiteral("Zoom:"), grpbxVideo);
+    cmbZoom->addItems({tr("Full screen"), tr("Letterbox"), tr("Pan and Scan")});
+    lblZoom = new QLabel(tr("Zoom:"), grpbxVideo);
     auto* video = new QFormLayout(grpbxVideo);
     video->setContentsMargins(8, 16, 8, 8);
     video->setVerticalSpacing(12);
-    video->addRow(QStringLiteral("Frame Size:"), cmbVideoSize);
-    video->addRow(QStringLiteral("Encoder:"), cmbVideoEncoder);
-    video->addRow(QStringLiteral("BitRate (Kbps):"), cmbVideoBitRate);
-    video->addRow(QStringLiteral("FrameRate (Fps):"), cmbFrameRate);
+    video->addRow(tr("Frame Size:"), cmbVideoSize);
+    video->addRow(tr("Encoder:"), cmbVideoEncoder);
+    video->addRow(tr("BitRate (Kbps):"), cmbVideoBitRate);
+    video->addRow(tr("FrameRate (Fps):"), cmbFrameRate);
     video->addRow(lblZoom, cmbZoom);
 
-    grpbxAudio = new QGroupBox(QStringLiteral("Audio Options"), this);
+    grpbxAudio = new QGroupBox(tr("Audio Options"), this);
     grpbxAudio->setObjectName(QStringLiteral("grpbxAudio"));
     grpbxAudio->setGeometry(14 + kGroupWidth, 52, kGroupWidth, 250);
     cmbSamplerate = Choice("cmbSamplerate", true, grpbxAudio);
@@ -130,14 +130,14 @@ void TfrmSettings::CreateControls()
     auto* audio = new QFormLayout(grpbxAudio);
     audio->setContentsMargins(8, 16, 8, 8);
     audio->setVerticalSpacing(12);
-    audio->addRow(QStringLiteral("SampleRate (Hz):"), cmbSamplerate);
-    audio->addRow(QStringLiteral("BitRate (Kbps):"), cmbAudioBitRate);
-    audio->addRow(QStringLiteral("Encoder:"), cmbAudioEncoder);
-    audio->addRow(QStringLiteral("Channel:"), cmbChannel);
-    audio->addRow(QStringLiteral("Volume:"), cmbVolume);
+    audio->addRow(tr("SampleRate (Hz):"), cmbSamplerate);
+    audio->addRow(tr("BitRate (Kbps):"), cmbAudioBitRate);
+    audio->addRow(tr("Encoder:"), cmbAudioEncoder);
+    audio->addRow(tr("Channel:"), cmbChannel);
+    audio->addRow(tr("Volume:"), cmbVolume);
 
     // What the video holds constant: its bit rate, a quality (CRF) or the file's size.
-    grpbxRate = new QGroupBox(QStringLiteral("Rate Control"), this);
+    grpbxRate = new QGroupBox(tr("Rate Control"), this);
     grpbxRate->setObjectName(QStringLiteral("grpbxRate"));
     grpbxRate->setGeometry(10, 306, 2 * kGroupWidth + 4, 94);
     cmbRateControl = Choice("cmbRateControl", false, grpbxRate);
@@ -146,23 +146,23 @@ void TfrmSettings::CreateControls()
     auto* rate = new QGridLayout(grpbxRate);
     rate->setContentsMargins(8, 16, 8, 8);
     rate->setVerticalSpacing(12);
-    rate->addWidget(new QLabel(QStringLiteral("Hold:"), grpbxRate), 0, 0);
+    rate->addWidget(new QLabel(tr("Hold:"), grpbxRate), 0, 0);
     rate->addWidget(cmbRateControl, 0, 1, 1, 3);
-    rate->addWidget(new QLabel(QStringLiteral("Quality (CRF):"), grpbxRate), 1, 0);
+    rate->addWidget(new QLabel(tr("Quality (CRF):"), grpbxRate), 1, 0);
     rate->addWidget(cmbQuality, 1, 1);
-    rate->addWidget(new QLabel(QStringLiteral("Size Limit (MB):"), grpbxRate), 1, 2);
+    rate->addWidget(new QLabel(tr("Size Limit (MB):"), grpbxRate), 1, 2);
     rate->addWidget(cmbSizeLimit, 1, 3);
     rate->setColumnStretch(1, 1);
     rate->setColumnStretch(3, 1);
     connect(cmbRateControl, &QComboBox::currentIndexChanged, this, &TfrmSettings::cmbRateControlChange);
 
-    btnDefault = new QPushButton(QStringLiteral("&Default"), this);
+    btnDefault = new QPushButton(tr("&Default"), this);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
     btnDefault->setGeometry(10, kButtonsTop, 90, 30);
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk = new QPushButton(tr("&Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setGeometry(kWidth - 195, kButtonsTop, 90, 30);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel = new QPushButton(tr("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(kWidth - 99, kButtonsTop, 90, 30);
     for (QPushButton* button : {btnDefault, btnOk, btnCancel})

@@ -5,6 +5,7 @@
 #include "media/CustomPlayer.h"
 #include "ui/FormHelpers.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
@@ -51,12 +52,12 @@ void ShowStoppedClocks(QLabel* time, QLabel* length)
     length->setText(QString::fromLatin1(kStoppedTime));
 }
 
-QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent)
+QToolButton* PlayerButton(const char* name, const QString& hint, TIconId icon, QWidget* parent)
 {
     auto* button = Named(new QToolButton(parent), name);
     button->setIcon(ProjectIcon(icon));
     button->setIconSize(QSize(20, 20));
-    button->setToolTip(QString::fromLatin1(hint));
+    button->setToolTip(hint);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -64,7 +65,8 @@ QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWid
 void ShowMuteButton(QToolButton* button, bool muted)
 {
     button->setIcon(ProjectIcon(muted ? TIconId::SoundOff : TIconId::SoundOn));
-    button->setToolTip(muted ? QStringLiteral("Sound") : QStringLiteral("Mute"));
+    button->setToolTip(muted ? QCoreApplication::translate("PlayerControls", "Sound")
+                           : QCoreApplication::translate("PlayerControls", "Mute"));
 }
 
 TTrackBar2* OwnerDrawnBar(const char* name, int thumbSize, QWidget* parent)

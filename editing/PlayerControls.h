@@ -34,7 +34,7 @@ std::pair<QLabel*, QLabel*> PlayerClocks(const QRect& row, int width, const char
 void ShowStoppedClocks(QLabel* time, QLabel* length);
 
 // A player's tool button: the icon at 20 pixels, the hint as its tool tip, never the focus.
-QToolButton* PlayerButton(const char* name, const char* hint, TIconId icon, QWidget* parent);
+QToolButton* PlayerButton(const char* name, const QString& hint, TIconId icon, QWidget* parent);
 
 // The mute button offers what a press does: sound back while muted.
 void ShowMuteButton(QToolButton* button, bool muted);

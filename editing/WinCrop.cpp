@@ -35,6 +35,11 @@ namespace tarnwick {
 
 namespace {
 
+// kZoomEntries for the translations: the list itself lives where Qt is not.
+[[maybe_unused]] const char* const kZoomTranslations[] = {QT_TRANSLATE_NOOP("tarnwick::TfrmCrop", "Full screen"),
+                                                          QT_TRANSLATE_NOOP("tarnwick::TfrmCrop", "Letterbox"),
+                                                          QT_TRANSLATE_NOOP("tarnwick::TfrmCrop", "Pan and Scan")};
+
 constexpr int kWidth = 870;
 constexpr int kHeight = 600;
 const QRect kPreviewPane(10, 10, 420, 303);
@@ -103,7 +108,7 @@ private:
 TfrmCrop::TfrmCrop(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCrop"));
-    setWindowTitle(QStringLiteral("Crop"));
+    setWindowTitle(tr("Crop"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     CreateControls();
@@ -144,9 +149,9 @@ void TfrmCrop::CreateControls()
     trcPreview->installEventFilter(this);
     std::tie(lblTime, lblPTS) = PlayerClocks(QRect(8, 24, 834, 18), 90, kStoppedTime, pnlPlayer);
 
-    imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, pnlPlayer);
-    imgbtnpause = PlayerButton("imgbtnpause", "Pause", TIconId::Pause, pnlPlayer);
-    imgbtnStop = PlayerButton("imgbtnStop", "Stop", TIconId::Stop, pnlPlayer);
+    imgbtnPlay = PlayerButton("imgbtnPlay", tr("Play"), TIconId::Play, pnlPlayer);
+    imgbtnpause = PlayerButton("imgbtnpause", tr("Pause"), TIconId::Pause, pnlPlayer);
+    imgbtnStop = PlayerButton("imgbtnStop", tr("Stop"), TIconId::Stop, pnlPlayer);
     int x = 6;
     for (QToolButton* button : {imgbtnPlay, imgbtnpause, imgbtnStop}) {
         button->setGeometry(x, 42, 30, 30);
@@ -156,7 +161,7 @@ void TfrmCrop::CreateControls()
     // Nothing plays until the file is open.
     imgbtnpause->setEnabled(false);
     imgbtnStop->setEnabled(false);
-    imgbtnMute = PlayerButton("imgbtnMute", "Mute", TIconId::SoundOn, pnlPlayer);
+    imgbtnMute = PlayerButton("imgbtnMute", tr("Mute"), TIconId::SoundOn, pnlPlayer);
     imgbtnMute->setGeometry(696, 42, 30, 30);
     imgbtnMute->setAutoRaise(true);
     trcVolume = PlayerBar("trcVolume", pnlPlayer, kTrack);
@@ -166,18 +171,18 @@ void TfrmCrop::CreateControls()
 
     pgcEdit = Named(new QTabWidget(this), "pgcEdit");
     pgcEdit->setGeometry(10, 402, 850, 146);
-    pgcEdit->addTab(CreateCropPage(), QStringLiteral("Crop"));
-    pgcEdit->addTab(CreateEffectPage(), QStringLiteral("Effect"));
+    pgcEdit->addTab(CreateCropPage(), tr("Crop"));
+    pgcEdit->addTab(CreateEffectPage(), tr("Effect"));
     pgcEdit->setCurrentIndex(1);
 
-    btnDefault = Named(new QPushButton(QStringLiteral("&Default"), this), "btnDefault");
+    btnDefault = Named(new QPushButton(tr("&Default"), this), "btnDefault");
     btnDefault->setGeometry(10, 560, 90, 28);
-    btnOk = Named(new QPushButton(QStringLiteral("Ok"), this), "btnOk");
+    btnOk = Named(new QPushButton(tr("Ok"), this), "btnOk");
     btnOk->setGeometry(670, 560, 90, 28);
-    btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
+    btnCancel = Named(new QPushButton(tr("Cancel"), this), "btnCancel");
     btnCancel->setGeometry(770, 560, 90, 28);
     // The title bar's close button does the same; this one is for closing the dialog by name.
-    btnClose = Named(new QPushButton(QStringLiteral("Close"), this), "btnClose");
+    btnClose = Named(new QPushButton(tr("Close"), this), "btnClose");
     btnClose->hide();
     for (QPushButton* button : {btnDefault, btnCancel, btnCropReset, btnEffectReset})
         button->setAutoDefault(false);
@@ -209,22 +214,22 @@ QWidget* TfrmCrop::CreateCropPage()
     spedDown = MarginEdit("spedDown", page);
     cmbZoom = Named(new QComboBox(page), "cmbZoom");
     for (const char* entry : kZoomEntries)
-        cmbZoom->addItem(QString::fromLatin1(entry));
-    btnCropReset = Named(new QPushButton(QStringLiteral("Reset"), page), "btnCropReset");
+        cmbZoom->addItem(tr(entry));
+    btnCropReset = Named(new QPushButton(tr("Reset"), page), "btnCropReset");
 
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(10);
-    grid->addWidget(Caption("Up:", page), 0, 0);
+    grid->addWidget(Caption(tr("Up:"), page), 0, 0);
     grid->addWidget(spedUp, 0, 1);
-    grid->addWidget(Caption("Left:", page), 0, 2);
+    grid->addWidget(Caption(tr("Left:"), page), 0, 2);
     grid->addWidget(spedLeft, 0, 3);
-    grid->addWidget(Caption("Right:", page), 0, 4);
+    grid->addWidget(Caption(tr("Right:"), page), 0, 4);
     grid->addWidget(spedRight, 0, 5);
-    grid->addWidget(Caption("Down:", page), 0, 6);
+    grid->addWidget(Caption(tr("Down:"), page), 0, 6);
     grid->addWidget(spedDown, 0, 7);
-    grid->addWidget(Caption("Zoom:", page), 1, 0);
+    grid->addWidget(Caption(tr("Zoom:"), page), 1, 0);
     grid->addWidget(cmbZoom, 1, 1, 1, 3);
     grid->addWidget(btnCropReset, 2, 9);
     grid->setColumnStretch(8, 1);
@@ -250,10 +255,10 @@ QWidget* TfrmCrop::CreateEffectPage()
         QSpinBox*& Spin;
     };
     const TPair pairs[] = {
-        {"Brightness:", "trcBrightness", "spedtBrightness", 0, 512, 256, trcBrightness, spedtBrightness},
-        {"Contrast:", "trcContrast", "spedtContrast", -100, 100, 0, trcContrast, spedtContrast},
-        {"Saturation:", "trcSaturation", "spedtSaturation", 0, 512, 256, trcSaturation, spedtSaturation},
-        {"Exposure:", "trcExposure", "spedtExposure", -255, 512, 0, trcExposure, spedtExposure},
+        {QT_TR_NOOP("Brightness:"), "trcBrightness", "spedtBrightness", 0, 512, 256, trcBrightness, spedtBrightness},
+        {QT_TR_NOOP("Contrast:"), "trcContrast", "spedtContrast", -100, 100, 0, trcContrast, spedtContrast},
+        {QT_TR_NOOP("Saturation:"), "trcSaturation", "spedtSaturation", 0, 512, 256, trcSaturation, spedtSaturation},
+        {QT_TR_NOOP("Exposure:"), "trcExposure", "spedtExposure", -255, 512, 0, trcExposure, spedtExposure},
     };
     int index = 0;
     for (const TPair& pair : pairs) {
@@ -271,14 +276,14 @@ QWidget* TfrmCrop::CreateEffectPage()
         });
         connect(spin, &QSpinBox::valueChanged, slider, &QSlider::setValue);
         const int row = index / 2, column = index % 2 * 3;
-        grid->addWidget(Caption(pair.Caption, page), row, column);
+        grid->addWidget(Caption(tr(pair.Caption), page), row, column);
         grid->addWidget(slider, row, column + 1);
         grid->addWidget(spin, row, column + 2);
         pair.Slider = slider;
         pair.Spin = spin;
         ++index;
     }
-    btnEffectReset = Named(new QPushButton(QStringLiteral("Reset"), page), "btnEffectReset");
+    btnEffectReset = Named(new QPushButton(tr("Reset"), page), "btnEffectReset");
     grid->addWidget(btnEffectReset, 2, 5);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);

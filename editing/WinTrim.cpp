@@ -102,7 +102,7 @@ TfrmTrim::TfrmTrim(QWidget* parent)
       m_OutMarker(MarkerPicture(false)), m_PreviewThumb(PreviewThumbPicture())
 {
     setObjectName(QStringLiteral("frmTrim"));
-    setWindowTitle(QStringLiteral("Trim"));
+    setWindowTitle(tr("Trim"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     CreateControls();
@@ -143,9 +143,9 @@ void TfrmTrim::CreateControls()
 
     std::tie(lblTime, lblPTS) = PlayerClocks(QRect(32, 442, 838, 26), 120, "", this);
 
-    imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, this);
-    imgbtnpause = PlayerButton("imgbtnpause", "Pause", TIconId::Pause, this);
-    imgbtnStop = PlayerButton("imgbtnStop", "Stop", TIconId::Stop, this);
+    imgbtnPlay = PlayerButton("imgbtnPlay", tr("Play"), TIconId::Play, this);
+    imgbtnpause = PlayerButton("imgbtnpause", tr("Pause"), TIconId::Pause, this);
+    imgbtnStop = PlayerButton("imgbtnStop", tr("Stop"), TIconId::Stop, this);
     int x = kWidth / 2 - 49;
     for (QToolButton* button : {imgbtnPlay, imgbtnpause, imgbtnStop}) {
         button->setGeometry(x, 442, 30, 26);
@@ -160,26 +160,26 @@ void TfrmTrim::CreateControls()
     trcPosition->OnDrawThumb = [this](QPainter& canvas, int, int y) { DrawPositionRow(canvas, y); };
     trcPosition->installEventFilter(this);
 
-    auto* lblStart = new QLabel(QStringLiteral("Trim Start: "), this);
+    auto* lblStart = new QLabel(tr("Trim Start: "), this);
     lblStart->setGeometry(32, 506, 76, 26);
     edtStart = new QLineEdit(this);
     edtStart->setObjectName(QStringLiteral("edtStart"));
     edtStart->setGeometry(108, 506, 110, 26);
     edtStart->setEnabled(false);
-    auto* lblEnd = new QLabel(QStringLiteral("Trim End: "), this);
+    auto* lblEnd = new QLabel(tr("Trim End: "), this);
     lblEnd->setGeometry(250, 506, 70, 26);
     edtTrimLength = new QLineEdit(this);
     edtTrimLength->setObjectName(QStringLiteral("edtTrimLength"));
     edtTrimLength->setGeometry(320, 506, 110, 26);
     edtTrimLength->setEnabled(false);
 
-    btnDefault = new QPushButton(QStringLiteral("&Default"), this);
+    btnDefault = new QPushButton(tr("&Default"), this);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
     btnDefault->setGeometry(32, 550, 90, 30);
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk = new QPushButton(tr("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setGeometry(684, 550, 90, 30);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(780, 550, 90, 30);
     for (QPushButton* button : {btnDefault, btnOk, btnCancel})

@@ -18,6 +18,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontComboBox>
@@ -81,11 +82,11 @@ QSlider* PlainBar(const char* name, int max, QWidget* parent)
     return bar;
 }
 
-QToolButton* ArrowButton(const char* name, Qt::ArrowType arrow, const char* hint, QWidget* parent)
+QToolButton* ArrowButton(const char* name, Qt::ArrowType arrow, const QString& hint, QWidget* parent)
 {
     auto* button = Named(new QToolButton(parent), name);
     button->setArrowType(arrow);
-    button->setToolTip(QString::fromLatin1(hint));
+    button->setToolTip(hint);
     button->setFixedSize(22, 22);
     button->setAutoRaise(true);
     return button;
@@ -101,11 +102,30 @@ QIcon SwatchOf(const QColor& colour)
     return QIcon(swatch);
 }
 
+// The colour names of WatermarkColorChoices(), for the translations: the list itself has no Qt.
+[[maybe_unused]] const char* const kColourNames[] = {
+    QT_TRANSLATE_NOOP("Colours", "Black"), QT_TRANSLATE_NOOP("Colours", "Maroon"),
+    QT_TRANSLATE_NOOP("Colours", "Green"), QT_TRANSLATE_NOOP("Colours", "Olive"),
+    QT_TRANSLATE_NOOP("Colours", "Navy"), QT_TRANSLATE_NOOP("Colours", "Purple"),
+    QT_TRANSLATE_NOOP("Colours", "Teal"), QT_TRANSLATE_NOOP("Colours", "Gray"),
+    QT_TRANSLATE_NOOP("Colours", "Silver"), QT_TRANSLATE_NOOP("Colours", "Red"),
+    QT_TRANSLATE_NOOP("Colours", "Lime"), QT_TRANSLATE_NOOP("Colours", "Yellow"),
+    QT_TRANSLATE_NOOP("Colours", "Blue"), QT_TRANSLATE_NOOP("Colours", "Fuchsia"),
+    QT_TRANSLATE_NOOP("Colours", "Aqua"), QT_TRANSLATE_NOOP("Colours", "White"),
+    QT_TRANSLATE_NOOP("Colours", "Money Green"), QT_TRANSLATE_NOOP("Colours", "Sky Blue"),
+    QT_TRANSLATE_NOOP("Colours", "Cream"), QT_TRANSLATE_NOOP("Colours", "Medium Gray"),
+    QT_TRANSLATE_NOOP("Colours", "Desktop"), QT_TRANSLATE_NOOP("Colours", "Window"),
+    QT_TRANSLATE_NOOP("Colours", "Window Text"), QT_TRANSLATE_NOOP("Colours", "Highlight"),
+    QT_TRANSLATE_NOOP("Colours", "Highlight Text"), QT_TRANSLATE_NOOP("Colours", "Button Face"),
+    QT_TRANSLATE_NOOP("Colours", "Gray Text"), QT_TRANSLATE_NOOP("Colours", "Button Text"),
+};
+
 QComboBox* ColourList(const char* name, QWidget* parent)
 {
     auto* list = Named(new QComboBox(parent), name);
     for (const TWmColorChoice& choice : WatermarkColorChoices())
-        list->addItem(SwatchOf(ColorOf(choice.Value)), QString::fromLatin1(choice.Name), choice.Value);
+        list->addItem(SwatchOf(ColorOf(choice.Value)), QCoreApplication::translate("Colours", choice.Name),
+                      choice.Value);
     return list;
 }
 
@@ -116,7 +136,7 @@ void ShowColour(QComboBox& list, TWmColor colour)
 {
     int index = list.findData(colour);
     if (index < 0) {
-        list.addItem(SwatchOf(ColorOf(colour)), QStringLiteral("Custom"), colour);
+        list.addItem(SwatchOf(ColorOf(colour)), QCoreApplication::translate("Colours", "Custom"), colour);
         index = list.count() - 1;
     }
     list.setCurrentIndex(index);
@@ -183,14 +203,14 @@ public:
 TfrmWaterMark::TfrmWaterMark(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmWaterMark"));
-    setWindowTitle(QStringLiteral("Water Mark"));
+    setWindowTitle(tr("Water Mark"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     CreateControls();
     ChooseImageFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Watermark"), QString(),
-                                            QStringLiteral("Picture files (*.png *.bmp *.jpg *.jpeg *.gif);;"
-                                                           "Bitmap files (*.bmp);;All files (*)"))
+        return QFileDialog::getOpenFileName(this, tr("Watermark"), QString(),
+                                            tr("Picture files (*.png *.bmp *.jpg *.jpeg *.gif);;"
+                                               "Bitmap files (*.bmp);;All files (*)"))
             .toStdString();
     };
     if (!TCustomPlayer::LibrariesLoaded())
@@ -215,8 +235,8 @@ void TfrmWaterMark::CreateControls()
     trcPreview->setGeometry(6, 4, 580, 18);
     trcPreview->setEnabled(false);
     trcPreview->installEventFilter(this);
-    imgbtnPlay = PlayerButton("imgbtnPlay", "Play", TIconId::Play, pnlPlayer);
-    imgbtnpause = PlayerButton("imgbtnpause", "Pause", TIconId::Pause, pnlPlayer);
+    imgbtnPlay = PlayerButton("imgbtnPlay", tr("Play"), TIconId::Play, pnlPlayer);
+    imgbtnpause = PlayerButton("imgbtnpause", tr("Pause"), TIconId::Pause, pnlPlayer);
     imgbtnPlay->setGeometry(6, 22, 28, 28);
     imgbtnpause->setGeometry(38, 22, 28, 28);
     for (QToolButton* button : {imgbtnPlay, imgbtnpause}) {
@@ -233,15 +253,15 @@ void TfrmWaterMark::CreateControls()
     edt1 = Named(new QLineEdit(lsbox->viewport()), "edt1");
     edt1->hide();
     edt1->installEventFilter(this);
-    btnAddText = Named(new QPushButton(QStringLiteral("Add Text"), this), "btnAddText");
+    btnAddText = Named(new QPushButton(tr("Add Text"), this), "btnAddText");
     btnAddText->setGeometry(612, 176, 150, 26);
-    btnAddImage = Named(new QPushButton(QStringLiteral("Add Image"), this), "btnAddImage");
+    btnAddImage = Named(new QPushButton(tr("Add Image"), this), "btnAddImage");
     btnAddImage->setGeometry(770, 176, 150, 26);
-    btnDelete = Named(new QPushButton(QStringLiteral("Delete"), this), "btnDelete");
+    btnDelete = Named(new QPushButton(tr("Delete"), this), "btnDelete");
     btnDelete->setGeometry(612, 206, 98, 26);
-    btnUp = Named(new QPushButton(QStringLiteral("Up"), this), "btnUp");
+    btnUp = Named(new QPushButton(tr("Up"), this), "btnUp");
     btnUp->setGeometry(717, 206, 98, 26);
-    btnDown = Named(new QPushButton(QStringLiteral("Down"), this), "btnDown");
+    btnDown = Named(new QPushButton(tr("Down"), this), "btnDown");
     btnDown->setGeometry(822, 206, 98, 26);
 
     CreatePositionGroup()->setGeometry(612, 238, 308, 118);
@@ -249,13 +269,13 @@ void TfrmWaterMark::CreateControls()
     CreateFontGroup()->setGeometry(10, 502, 592, 96);
     CreateBackgroundGroup()->setGeometry(612, 502, 308, 96);
 
-    btnHelp = Named(new QPushButton(QStringLiteral("&Help"), this), "btnHelp");
+    btnHelp = Named(new QPushButton(tr("&Help"), this), "btnHelp");
     btnHelp->setGeometry(10, 612, 90, 28);
-    btnOk = Named(new QPushButton(QStringLiteral("Ok"), this), "btnOk");
+    btnOk = Named(new QPushButton(tr("Ok"), this), "btnOk");
     btnOk->setGeometry(730, 612, 90, 28);
-    btnCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel");
+    btnCancel = Named(new QPushButton(tr("Cancel"), this), "btnCancel");
     btnCancel->setGeometry(830, 612, 90, 28);
-    btnClose = Named(new QPushButton(QStringLiteral("Close"), this), "btnClose");
+    btnClose = Named(new QPushButton(tr("Close"), this), "btnClose");
     btnClose->hide();
     for (QPushButton* button : {btnAddText, btnAddImage, btnDelete, btnUp, btnDown, btnHelp, btnCancel})
         button->setAutoDefault(false);
@@ -285,15 +305,15 @@ void TfrmWaterMark::CreateControls()
 
 QWidget* TfrmWaterMark::CreatePositionGroup()
 {
-    auto* group = Named(new QGroupBox(QStringLiteral("Position"), this), "grpPosition");
+    auto* group = Named(new QGroupBox(tr("Position"), this), "grpPosition");
     const std::tuple<const char*, QSlider**, const char*, QLineEdit**, const char*, int> rows[] = {
-        {"Horizontal Position:", &trcTextHoriz, "trcTextHoriz", &edtTextHoriz, "edtTextHoriz", 100},
-        {"Vertical Position:", &trcTextVert, "trcTextVert", &edtTextVert, "edtTextVert", 100},
-        {"Transparency:", &trcTextTran, "trcTextTran", &edtTextTran, "edtTextTran", 255},
+        {QT_TR_NOOP("Horizontal Position:"), &trcTextHoriz, "trcTextHoriz", &edtTextHoriz, "edtTextHoriz", 100},
+        {QT_TR_NOOP("Vertical Position:"), &trcTextVert, "trcTextVert", &edtTextVert, "edtTextVert", 100},
+        {QT_TR_NOOP("Transparency:"), &trcTextTran, "trcTextTran", &edtTextTran, "edtTextTran", 255},
     };
     int y = 22;
     for (const auto& [caption, bar, barName, box, boxName, max] : rows) {
-        Caption(caption, group)->setGeometry(8, y, 118, 22);
+        Caption(tr(caption), group)->setGeometry(8, y, 118, 22);
         *bar = PlainBar(barName, max, group);
         (*bar)->setGeometry(128, y, 118, 22);
         *box = ValueBox(boxName, group);
@@ -308,8 +328,8 @@ QWidget* TfrmWaterMark::CreatePositionGroup()
 
 QWidget* TfrmWaterMark::CreateRangeGroup()
 {
-    auto* group = Named(new QGroupBox(QStringLiteral("Time"), this), "grpRange");
-    auto* label = new QLabel(QStringLiteral("Set the period of time when a watermark will be \r\nshow in the video")
+    auto* group = Named(new QGroupBox(tr("Time"), this), "grpRange");
+    auto* label = new QLabel(tr("Set the period of time when a watermark will be \r\nshow in the video")
                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                              group);
     label->setGeometry(8, 18, 292, 34);
@@ -325,18 +345,18 @@ QWidget* TfrmWaterMark::CreateRangeGroup()
 
     // One row each for the start and the end: the time, one second later, one second earlier.
     const std::tuple<const char*, QLineEdit**, const char*, QToolButton**, const char*, QToolButton**, const char*>
-        rows[] = {{"Start time:", &edtStart, "edtStart", &btnStartUp1, "btnStartUp1", &btnStartUpStartDown,
+        rows[] = {{QT_TR_NOOP("Start time:"), &edtStart, "edtStart", &btnStartUp1, "btnStartUp1", &btnStartUpStartDown,
                    "btnStartUpStartDown"},
-                  {"End Time:", &edtEnd, "edtEnd", &btnStartUpEndUp, "btnStartUpEndUp", &btnStartUpEndDown,
+                  {QT_TR_NOOP("End Time:"), &edtEnd, "edtEnd", &btnStartUpEndUp, "btnStartUpEndUp", &btnStartUpEndDown,
                    "btnStartUpEndDown"}};
     int y = 82;
     for (const auto& [caption, edit, editName, later, laterName, earlier, earlierName] : rows) {
-        Caption(caption, group)->setGeometry(8, y, 80, 22);
+        Caption(tr(caption), group)->setGeometry(8, y, 80, 22);
         *edit = ValueBox(editName, group);
         (*edit)->setGeometry(90, y, 80, 22);
-        *later = ArrowButton(laterName, Qt::UpArrow, "One second later", group);
+        *later = ArrowButton(laterName, Qt::UpArrow, tr("One second later"), group);
         (*later)->move(176, y);
-        *earlier = ArrowButton(earlierName, Qt::DownArrow, "One second earlier", group);
+        *earlier = ArrowButton(earlierName, Qt::DownArrow, tr("One second earlier"), group);
         (*earlier)->move(200, y);
         y += 24;
     }
@@ -356,28 +376,32 @@ QWidget* TfrmWaterMark::CreateRangeGroup()
 
 QWidget* TfrmWaterMark::CreateFontGroup()
 {
-    auto* group = Named(new QGroupBox(QStringLiteral("Font"), this), "grpFont");
-    Caption("Font:", group)->setGeometry(8, 24, 36, 24);
+    auto* group = Named(new QGroupBox(tr("Font"), this), "grpFont");
+    // A caption wider in translation takes its room from the font list.
+    QLabel* fontCaption = Caption(tr("Font:"), group);
+    const int fontCaptionWidth = std::max(36, fontCaption->fontMetrics().horizontalAdvance(fontCaption->text()) + 2);
+    fontCaption->setGeometry(8, 24, fontCaptionWidth, 24);
     suiFontCmb = Named(new QFontComboBox(group), "suiFontCmb");
-    suiFontCmb->setGeometry(46, 24, 190, 24);
-    Caption("Font Size:", group)->setGeometry(246, 24, 62, 24);
+    suiFontCmb->setGeometry(10 + fontCaptionWidth, 24, 226 - fontCaptionWidth, 24);
+    Caption(tr("Font Size:"), group)->setGeometry(246, 24, 62, 24);
     suiFontSizeCmb = Named(new QComboBox(group), "suiFontSizeCmb");
     suiFontSizeCmb->setGeometry(310, 24, 62, 24);
     for (int size = kFirstFontSize; size <= kLastFontSize; ++size)
         suiFontSizeCmb->addItem(QString::number(size));
-    Caption("Font Color:", group)->setGeometry(382, 24, 68, 24);
+    Caption(tr("Font Color:"), group)->setGeometry(382, 24, 68, 24);
     suiColorBoxcmb = ColourList("suiColorBoxcmb", group);
     suiColorBoxcmb->setGeometry(452, 24, 130, 24);
-    Caption("Font Style:", group)->setGeometry(8, 60, 70, 24);
-    suiChkBold = Named(new QCheckBox(QStringLiteral("Bold"), group), "suiChkBold");
-    suiChkItalic = Named(new QCheckBox(QStringLiteral("Italic"), group), "suiChkItalic");
-    suiChkUnderline = Named(new QCheckBox(QStringLiteral("Underline"), group), "suiChkUnderline");
-    suiChkStrikeOut = Named(new QCheckBox(QStringLiteral("Strikeout"), group), "suiChkStrikeOut");
+    Caption(tr("Font Style:"), group)->setGeometry(8, 60, 70, 24);
+    suiChkBold = Named(new QCheckBox(tr("Bold"), group), "suiChkBold");
+    suiChkItalic = Named(new QCheckBox(tr("Italic"), group), "suiChkItalic");
+    suiChkUnderline = Named(new QCheckBox(tr("Underline"), group), "suiChkUnderline");
+    suiChkStrikeOut = Named(new QCheckBox(tr("Strikeout"), group), "suiChkStrikeOut");
     int x = 80;
     const std::pair<QCheckBox*, int> styles[] = {
         {suiChkBold, fsBold}, {suiChkItalic, fsItalic}, {suiChkUnderline, fsUnderline}, {suiChkStrikeOut, fsStrikeOut}};
     for (const auto& [box, bit] : styles) {
-        box->setGeometry(x, 60, 100, 24);
+        // The last box reaches the group's edge, for a longer translated caption.
+        box->setGeometry(x, 60, box == suiChkStrikeOut ? 584 - x : 108, 24);
         x += 110;
         connect(box, &QCheckBox::toggled, this, [this, styleBit = bit](bool on) {
             LookChanged([styleBit, on](TWmRec& item) {
@@ -399,12 +423,12 @@ QWidget* TfrmWaterMark::CreateFontGroup()
 
 QWidget* TfrmWaterMark::CreateBackgroundGroup()
 {
-    auto* group = Named(new QGroupBox(QStringLiteral("Font background color"), this), "grpBackground");
-    rb1 = Named(new QRadioButton(QStringLiteral("Background color"), group), "rb1");
+    auto* group = Named(new QGroupBox(tr("Font background color"), this), "grpBackground");
+    rb1 = Named(new QRadioButton(tr("Background color"), group), "rb1");
     rb1->setGeometry(10, 26, 140, 24);
     suiColorBoxbackground = ColourList("suiColorBoxbackground", group);
     suiColorBoxbackground->setGeometry(154, 26, 140, 24);
-    rb2 = Named(new QRadioButton(QStringLiteral("Transparent"), group), "rb2");
+    rb2 = Named(new QRadioButton(tr("Transparent"), group), "rb2");
     rb2->setGeometry(10, 60, 140, 24);
     connect(rb1, &QRadioButton::clicked, this, [this] { rbBackgroundClick(true); });
     connect(rb2, &QRadioButton::clicked, this, [this] { rbBackgroundClick(false); });

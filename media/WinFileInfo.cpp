@@ -1,5 +1,6 @@
 #include "media/WinFileInfo.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -40,7 +42,7 @@ QGridLayout* Rows(QWidget* parent, std::initializer_list<std::pair<const char*, 
     grid->setColumnStretch(1, 1);
     int row = 0;
     for (const auto& [caption, value] : rows) {
-        auto* label = new QLabel(QString::fromLatin1(caption), parent);
+        auto* label = new QLabel(QCoreApplication::translate("FileInfo", caption), parent);
         label->setProperty("role", QStringLiteral("caption"));
         label->setBuddy(value);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -63,7 +65,7 @@ void ShowValue(QLineEdit* field, const std::string& text)
 TfrmFileInfo::TfrmFileInfo(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmFileInfo"));
-    setWindowTitle(QStringLiteral("File infomation"));
+    setWindowTitle(tr("File infomation"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
     CreateControls();
@@ -76,7 +78,7 @@ void TfrmFileInfo::CreateControls()
     lblFileLength = new QLabel(this);
     lblFileLength->setObjectName(QStringLiteral("lblFileLength"));
 
-    grpbx1 = new QGroupBox(QStringLiteral("Video "), this);
+    grpbx1 = new QGroupBox(tr("Video "), this);
     grpbx1->setObjectName(QStringLiteral("grpbx1"));
     edtFormat = ValueField("edtFormat", grpbx1);
     edtResloution = ValueField("edtResloution", grpbx1);
@@ -84,45 +86,53 @@ void TfrmFileInfo::CreateControls()
     edtFrameRate = ValueField("edtFrameRate", grpbx1);
     edtTotalFrame = ValueField("edtTotalFrame", grpbx1);
 
-    grpbx2 = new QGroupBox(QStringLiteral("Audio"), this);
+    grpbx2 = new QGroupBox(tr("Audio"), this);
     grpbx2->setObjectName(QStringLiteral("grpbx2"));
     edtAudioForamt = ValueField("edtAudioForamt", grpbx2);
     edtAudioBitRate = ValueField("edtAudioBitRate", grpbx2);
     edtSampleRate = ValueField("edtSampleRate", grpbx2);
     edtChannel = ValueField("edtChannel", grpbx2);
 
-    btn1 = new QPushButton(QStringLiteral("&Ok"), this);
+    btn1 = new QPushButton(tr("&Ok"), this);
     btn1->setObjectName(QStringLiteral("btn1"));
     btn1->setDefault(true);
     connect(btn1, &QPushButton::clicked, this, &QDialog::accept);
 
     // The widest caption sets the caption column of every block.
     int captionWidth = 0;
-    for (const char* caption : {"File Name:", "Duration:", "Format:", "Resloution:", "Bit Rate:", "Frame Rate:",
-                                "Total Frame:", "Sample Rate:", "Channel:"})
-        captionWidth = std::max(captionWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(caption)));
+    for (const char* caption :
+         {QT_TRANSLATE_NOOP("FileInfo", "File Name:"), QT_TRANSLATE_NOOP("FileInfo", "Duration:"),
+          QT_TRANSLATE_NOOP("FileInfo", "Format:"), QT_TRANSLATE_NOOP("FileInfo", "Resloution:"),
+          QT_TRANSLATE_NOOP("FileInfo", "Bit Rate:"), QT_TRANSLATE_NOOP("FileInfo", "Frame Rate:"),
+          QT_TRANSLATE_NOOP("FileInfo", "Total Frame:"), QT_TRANSLATE_NOOP("FileInfo", "Sample Rate:"),
+          QT_TRANSLATE_NOOP("FileInfo", "Channel:")})
+        captionWidth =
+            std::max(captionWidth, fontMetrics().horizontalAdvance(QCoreApplication::translate("FileInfo", caption)));
     captionWidth += 4;
     // The group's frame and inner margin shift its captions; the top block matches them.
     constexpr int kGroupInset = 11;
 
     top = new QWidget(this);
     QGridLayout* topRows =
-        Rows(top, {{"File Name:", lblSourceName}, {"Duration:", lblFileLength}}, captionWidth);
+        Rows(top,
+             {{QT_TRANSLATE_NOOP("FileInfo", "File Name:"), lblSourceName},
+              {QT_TRANSLATE_NOOP("FileInfo", "Duration:"), lblFileLength}},
+             captionWidth);
     topRows->setContentsMargins(kGroupInset, 0, kGroupInset, 0);
 
     QGridLayout* video = Rows(grpbx1,
-                              {{"Format:", edtFormat},
-                               {"Resloution:", edtResloution},
-                               {"Bit Rate:", edtBitRate},
-                               {"Frame Rate:", edtFrameRate},
-                               {"Total Frame:", edtTotalFrame}},
+                              {{QT_TRANSLATE_NOOP("FileInfo", "Format:"), edtFormat},
+                               {QT_TRANSLATE_NOOP("FileInfo", "Resloution:"), edtResloution},
+                               {QT_TRANSLATE_NOOP("FileInfo", "Bit Rate:"), edtBitRate},
+                               {QT_TRANSLATE_NOOP("FileInfo", "Frame Rate:"), edtFrameRate},
+                               {QT_TRANSLATE_NOOP("FileInfo", "Total Frame:"), edtTotalFrame}},
                               captionWidth);
     video->setContentsMargins(10, 18, 10, 10);
     QGridLayout* audio = Rows(grpbx2,
-                              {{"Format:", edtAudioForamt},
-                               {"Bit Rate:", edtAudioBitRate},
-                               {"Sample Rate:", edtSampleRate},
-                               {"Channel:", edtChannel}},
+                              {{QT_TRANSLATE_NOOP("FileInfo", "Format:"), edtAudioForamt},
+                               {QT_TRANSLATE_NOOP("FileInfo", "Bit Rate:"), edtAudioBitRate},
+                               {QT_TRANSLATE_NOOP("FileInfo", "Sample Rate:"), edtSampleRate},
+                               {QT_TRANSLATE_NOOP("FileInfo", "Channel:"), edtChannel}},
                               captionWidth);
     audio->setContentsMargins(10, 18, 10, 10);
 
@@ -168,7 +178,12 @@ void TfrmFileInfo::ShowFields()
         block->layout()->activate();
     const TFileInfoFields& fields = m_Fields;
     ShowSourceName();
-    lblFileLength->setText(Q(fields.FileLength));
+    // The length comes with an English unit; the number before it stays as it is.
+    const std::string& length = fields.FileLength;
+    constexpr std::string_view kUnit = " Second";
+    lblFileLength->setText(length.ends_with(kUnit)
+                               ? tr("%1 Second").arg(Q(length.substr(0, length.size() - kUnit.size())))
+                               : Q(length));
     ShowValue(edtFormat, fields.Format);
     ShowValue(edtResloution, fields.Resolution);
     ShowValue(edtBitRate, fields.BitRate);

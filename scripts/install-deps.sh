@@ -12,8 +12,9 @@ set -eu
 # dpkg-dev, file, lintian, appstream, desktop-file-utils: scripts/package.sh builds the Debian package
 # (dpkg-shlibdeps finds its dependencies) and checks it as a distribution would.
 # groff-base and man-db: the manual pages' test formats them with groff and reads them with man and lexgrog.
+# qt6-l10n-tools, qt6-tools-dev and qt6-translations-l10n: lupdate/lrelease build the translations, Qt's own German texts.
 PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
-qt6-base-dev qt6-qpa-plugins libgl-dev
+qt6-base-dev qt6-qpa-plugins libgl-dev qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
 libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
 libsdl2-dev libturbojpeg0-dev libopencore-amrnb-dev ffmpeg
 xvfb xdotool fonts-dejavu-core

@@ -2,14 +2,42 @@
 # Makes the README's screenshots from the real release program on a virtual
 # X display, with a fresh profile: nothing of the user's settings shows.
 # Writes docs/screenshots/*.png. One function per screenshot.
+# --lang de: the program in German, the pictures in docs/screenshots/de/.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
+
+lang=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --lang) lang=${2:-}; shift $(($# > 1 ? 2 : 1)) ;;
+        *) echo "usage: $0 [--lang de]" >&2; exit 2 ;;
+    esac
+done
 ./scripts/install-deps.sh
-./scripts/build.sh release
+./scripts/build.sh release tarnwick
 
 PROGRAM="$root/build/release/app/tarnwick"
-shots="$root/docs/screenshots"
+shots="$root/docs/screenshots${lang:+/$lang}"
+# The desktop's language decides the program's: English unless asked otherwise. The windows'
+# titles the steps wait for and the colour typed into the watermark's list follow it.
+unset LC_ALL LC_MESSAGES LANGUAGE
+case "$lang" in
+    "") export LANG=C.UTF-8 ;;
+    de)
+        export LANG=de_DE.UTF-8 LANGUAGE=de
+        # xdotool's patterns match bytes: ".+" stands for a letter beyond ASCII.
+        TITLE_OPEN=".+ffnen" TITLE_WARNING="Warnung" TITLE_CONVERTING="Umwandlung"
+        TITLE_SETTINGS="Einstellungen" TITLE_PREFERENCE="Optionen" TITLE_INFORMATION="Dateiinformationen"
+        TITLE_CROP="Zuschneiden" TITLE_TRIM="K.+rzen" TITLE_WATERMARK="Wasserzeichen"
+        TITLE_WATERMARK_PICTURE="Bild f.+r das Wasserzeichen" WHITE="Wei"
+        PREFERENCE_X=195                      # the menu buttons are as wide as their words
+        ;;
+    *) echo "no translation for '$lang'" >&2; exit 2 ;;
+esac
+: "${TITLE_SETTINGS:=Settings}" "${TITLE_PREFERENCE:=Preference}" "${TITLE_INFORMATION:=File infomation}"
+: "${TITLE_CROP:=Crop}" "${TITLE_TRIM:=Trim}" "${TITLE_WATERMARK:=Water Mark}"
+: "${TITLE_WATERMARK_PICTURE:=Watermark}" "${WHITE:=White}" "${PREFERENCE_X:=144}"
 X11_SESSION_LIMIT=300
 . "$root/tests/e2e/x11_session.sh"
 . "$root/tests/e2e/main_window_steps.sh"
@@ -43,7 +71,7 @@ shot_settings()
 {
     local dialog
     click_at "$MAIN" 714 481                  # btnOptions
-    dialog=$(wait_for_window '^Settings$' 15)
+    dialog=$(wait_for_window "^$TITLE_SETTINGS\$" 15)
     settle
     click_at "$dialog" 200 26                 # the dialog's format field: typing filters the profiles
     type_text "High 1080p"
@@ -61,8 +89,8 @@ shot_settings()
 shot_preference()
 {
     local dialog
-    click_at "$MAIN" 144 45                   # menubtnPreference
-    dialog=$(wait_for_window '^Preference$' 15)
+    click_at "$MAIN" "$PREFERENCE_X" 45       # menubtnPreference
+    dialog=$(wait_for_window "^$TITLE_PREFERENCE\$" 15)
     settle
     screenshot "$shots/preference.png" "$dialog" || x11_fail "no screenshot of the preference dialog"
     key Escape
@@ -118,7 +146,7 @@ shot_information()
     click_at "$MAIN" 75 45                    # menubtnEdit
     sleep 0.5
     key i                                     # "Video &Infomation"
-    dialog=$(wait_for_window '^File infomation$' 15)
+    dialog=$(wait_for_window "^$TITLE_INFORMATION\$" 15)
     settle
     screenshot "$shots/information.png" "$dialog" || x11_fail "no screenshot of the information dialog"
     key Escape
@@ -157,10 +185,10 @@ shot_watermark()
     click_at "$MAIN" 75 45                    # menubtnEdit
     sleep 0.5
     key Down Down Down Return                 # "&Video Effect && Water Mark"
-    dialog=$(wait_for_window '^Water Mark$' 15)
+    dialog=$(wait_for_window "^$TITLE_WATERMARK\$" 15)
     sleep 1.5
     click_at "$dialog" $((770 + 75)) $((176 + 13))   # btnAddImage
-    chooser=$(wait_for_window '^Watermark$' 15)
+    chooser=$(wait_for_window "^$TITLE_WATERMARK_PICTURE\$" 15)
     wait_for_focus "$chooser" 5
     type_text "$logo"
     key Return
@@ -179,7 +207,7 @@ shot_watermark()
     key Return
     click_at "$dialog" $((10 + 452 + 65)) $((502 + 24 + 12))   # suiColorBoxcmb
     sleep 0.5
-    type_text "White"
+    type_text "$WHITE"
     key Return
     sleep 1.5
     park_pointer
@@ -202,7 +230,7 @@ shot_progress()
 {
     local output="$HOME/Videos/Tarnwick/concert_(new).mp4" progress
     press_start "$output"
-    progress=$(wait_for_window '^Converting$' 15)
+    progress=$(wait_for_window "^$TITLE_CONVERTING\$" 15)
     sleep 1.5
     park_pointer
     screenshot "$shots/progress.png" "$progress" || x11_fail "no screenshot of the progress window"
@@ -248,8 +276,8 @@ shot_file_list
 shot_preview
 shot_transition_menu
 shot_information
-shot_edit_dialog 1 Crop crop.png
-shot_edit_dialog 2 Trim trim.png
+shot_edit_dialog 1 "$TITLE_CROP" crop.png
+shot_edit_dialog 2 "$TITLE_TRIM" trim.png
 shot_watermark
 shot_progress
 shot_phone_clip

@@ -4,9 +4,9 @@
 
 namespace tarnwick {
 
-QLabel* Caption(const char* text, QWidget* parent)
+QLabel* Caption(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    auto* label = new QLabel(text, parent);
     label->setProperty("role", QStringLiteral("caption"));
     return label;
 }

@@ -16,6 +16,6 @@ T* Named(T* control, const char* name)
 }
 
 // A label in the caption role, which the skin draws apart from the values beside it.
-QLabel* Caption(const char* text, QWidget* parent);
+QLabel* Caption(const QString& text, QWidget* parent);
 
 } // namespace tarnwick

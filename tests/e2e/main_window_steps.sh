@@ -3,6 +3,8 @@
 # PROGRAM to the program file first.
 
 readonly mainWidth=914 mainHeight=566
+# The titles the steps wait for; a translated run sets them before sourcing this.
+: "${TITLE_OPEN:=Open}" "${TITLE_WARNING:=Warning}" "${TITLE_CONVERTING:=Converting}"
 # Centres of the controls, relative to the main window (no frame: exact).
 readonly addX=45 addY=91           # btnAdd
 readonly startX=840 startY=497     # btnStartBelow
@@ -31,7 +33,7 @@ close_program()
 {
     click_at "$MAIN" "$closeX" "$closeY"
     local box
-    box=$(wait_for_window '^Warning$' 15)
+    box=$(wait_for_window "^$TITLE_WARNING\$" 15)
     wait_for_focus "$box" 5
     key Return # Yes is the default button
     local status=0
@@ -58,7 +60,7 @@ add_through_dialog()
         names="$names \"$name\""
     done
     click_at "$MAIN" "$addX" "$addY"
-    dialog=$(wait_for_window '^Open$' 15)
+    dialog=$(wait_for_window "^$TITLE_OPEN\$" 15)
     wait_for_focus "$dialog" 5
     type_text "$folder/"
     key Return
@@ -78,7 +80,7 @@ press_start()
         click_at "$MAIN" "$startX" "$startY"
         local waited
         for waited in 1 2 3 4 5 6 7 8 9 10; do
-            if [ -e "$output" ] || [ -n "$(xdotool search --onlyvisible --name '^Converting$' 2>/dev/null)" ]; then
+            if [ -e "$output" ] || [ -n "$(xdotool search --onlyvisible --name "^$TITLE_CONVERTING\$" 2>/dev/null)" ]; then
                 return 0
             fi
             sleep 0.2
@@ -91,7 +93,7 @@ press_start()
 wait_for_run_end()
 {
     local limit=$1 waited=0
-    while [ -n "$(xdotool search --onlyvisible --name '^Converting$' 2>/dev/null)" ]; do
+    while [ -n "$(xdotool search --onlyvisible --name "^$TITLE_CONVERTING\$" 2>/dev/null)" ]; do
         [ "$waited" -lt $((limit * 5)) ] || x11_fail "the run did not end within $limit s"
         sleep 0.2
         waited=$((waited + 1))

@@ -29,6 +29,7 @@ program=$prefix/$bindir/tarnwick
 data=$prefix/$datadir
 [ -x "$program" ] || fail "no installed program at $program"
 for file in tarnwick/tarnwick.ini tarnwick/tarnwickformat.ini \
+    tarnwick/translations/tarnwick_de.qm \
     applications/org.tarnwick.Tarnwick.desktop icons/hicolor/scalable/apps/tarnwick.svg; do
     [ -s "$data/$file" ] || fail "missing $data/$file"
 done

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 for file in ./usr/bin/tarnwick ./usr/bin/tarnwick-cli \
-    ./usr/share/tarnwick/tarnwick.ini ./usr/share/tarnwick/tarnwickformat.ini \
+    ./usr/share/tarnwick/tarnwick.ini ./usr/share/tarnwick/tarnwickformat.ini ./usr/share/tarnwick/translations/tarnwick_de.qm \
     ./usr/share/applications/org.tarnwick.Tarnwick.desktop ./usr/share/metainfo/org.tarnwick.Tarnwick.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/tarnwick.svg \
     ./usr/share/icons/hicolor/16x16/apps/tarnwick.png ./usr/share/icons/hicolor/48x48/apps/tarnwick.png \
