@@ -24,7 +24,7 @@ rm -f "$dir"/tarnwick_*.deb
 deb=$(ls "$dir"/tarnwick_*_amd64.deb)
 
 echo "Checking $deb"
-lintian --fail-on error --display-level ">=warning" --no-tag-display-limit "$deb"
+lintian --fail-on error --display-level ">=warning" --tag-display-limit 0 "$deb"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
