@@ -15,6 +15,7 @@
 #include "engine/probe/AVProbe.h"
 #include "media/PlayerView.h"
 #include "ui/FormHelpers.h"
+#include "ui/Icons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -98,7 +99,15 @@ QIcon SwatchOf(const QColor& colour)
     QPainter painter(&swatch);
     painter.setPen(Qt::darkGray);
     painter.drawRect(0, 0, 13, 13);
-    return QIcon(swatch);
+    painter.end();
+    // On scaled screens the frame stays one device pixel, drawn inside the edge.
+    return SharpIcon(QIcon(swatch), QSize(14, 14), [colour](QPainter& scaled) {
+        const qreal pixel = 1 / scaled.transform().m11();
+        scaled.fillRect(QRectF(0, 0, 14, 14), colour);
+        scaled.setRenderHint(QPainter::Antialiasing, false);
+        scaled.setPen(QPen(Qt::darkGray, 0));
+        scaled.drawRect(QRectF(0, 0, 14 - pixel, 14 - pixel));
+    });
 }
 
 QComboBox* ColourList(const char* name, QWidget* parent)
