@@ -100,13 +100,11 @@ QIcon SwatchOf(const QColor& colour)
     painter.setPen(Qt::darkGray);
     painter.drawRect(0, 0, 13, 13);
     painter.end();
-    // On scaled screens the frame stays one device pixel, drawn inside the edge.
+    // On scaled screens the frame is as wide as one layout pixel, edges on whole device pixels.
     return SharpIcon(QIcon(swatch), QSize(14, 14), [colour](QPainter& scaled) {
-        const qreal pixel = 1 / scaled.transform().m11();
-        scaled.fillRect(QRectF(0, 0, 14, 14), colour);
         scaled.setRenderHint(QPainter::Antialiasing, false);
-        scaled.setPen(QPen(Qt::darkGray, 0));
-        scaled.drawRect(QRectF(0, 0, 14 - pixel, 14 - pixel));
+        scaled.fillRect(QRectF(0, 0, 14, 14), Qt::darkGray);
+        scaled.fillRect(QRectF(1, 1, 12, 12), colour);
     });
 }
 

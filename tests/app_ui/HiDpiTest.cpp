@@ -203,6 +203,8 @@ QRect TrimThumb(QWidget& control)
     return {thumb.x() + 6, 1, 9, 23};
 }
 
+QRect Whole(QWidget& control) { return control.rect(); }
+
 QRect PlayerThumb(QWidget& control) { return static_cast<TTrackBar2&>(control).ThumbRect(false); }
 
 // The first category row's glyph.
@@ -261,7 +263,8 @@ TEST_P(HiDpiTest, HandPaintedPicturesUseTheDevicesPixels)
 
 const TWindowCase kWindows[] = {
     {"MainWindow", [](const std::string&) { return MainWindowWithPicker(false); },
-     {{"lvFIles", Child<TFileListView>("lvFIles"), [](QWidget&) { return QRect(150, 60, 180, 100); }}}},
+     {{"lvFIles", Child<TFileListView>("lvFIles"), [](QWidget&) { return QRect(150, 60, 180, 100); }},
+      {"imgIcon", Child<QLabel>("imgIcon"), Whole}}},
     {"Picker", [](const std::string&) { return MainWindowWithPicker(true); },
      {{"list", First<TFormatListBox>(), CategoryGlyph}}},
     {"Preferences", [](const std::string& settings) { return std::make_unique<TfrmPreference>(settings); }, {}},
@@ -285,7 +288,8 @@ const TWindowCase kWindows[] = {
      [](QWidget& window) { window.findChild<TTrackBar2*>(QStringLiteral("trcVolume"))->setEnabled(true); }},
     {"Watermark", [](const std::string&) { return std::make_unique<TfrmWaterMark>(); }, {}},
     {"MediaInformation", [](const std::string&) { return std::make_unique<TfrmFileInfo>(); }, {}},
-    {"About", [](const std::string&) { return std::make_unique<TfrmAbout>(); }, {}},
+    {"About", [](const std::string&) { return std::make_unique<TfrmAbout>(); },
+     {{"imgIcon", Child<QLabel>("imgIcon"), Whole}}},
     {"Folder", [](const std::string&) { return std::make_unique<TfmDirectory>(); }, {}},
     {"Cover", [](const std::string&) { return std::make_unique<TfrmCover>(nullptr); },
      {{"frmCover", [](QWidget& window) { return &window; }, [](QWidget&) { return QRect(100, 60, 280, 140); }}}},
