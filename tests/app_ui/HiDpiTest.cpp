@@ -325,5 +325,24 @@ TEST(HiDpiIconTest, IconsArePaintedAtTheAskedRatio)
     }
 }
 
+// The skin's small pictures have drawings of twice the pixels, picked at ratio 2 (smaller ratios scale the
+// plain ones: Qt's icons take the closest of the two sizes).
+TEST(HiDpiIconTest, SkinPicturesHaveDrawingsOfTwiceThePixels)
+{
+    const qreal ratio = Ratio();
+    for (const char* name : {"indicator-check", "spin-up", "spin-down", "spin-up-off", "spin-down-off"}) {
+        SCOPED_TRACE(name);
+        const QString file = QStringLiteral(":/%1.xpm").arg(QString::fromLatin1(name));
+        const QSize size = QPixmap(file).size();
+        ASSERT_FALSE(size.isEmpty());
+        const QPixmap shown = QIcon(file).pixmap(size, ratio);
+        if (ratio != 2.0)
+            continue;
+        EXPECT_EQ(shown.size(), size * ratio);
+        EXPECT_DOUBLE_EQ(shown.devicePixelRatio(), ratio);
+        EXPECT_FALSE(OnlyDoubledPixels(shown.toImage()));
+    }
+}
+
 } // namespace
 } // namespace tarnwick::test
