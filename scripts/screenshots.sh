@@ -27,12 +27,14 @@ X11_SESSION_LIMIT=300
 px() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s + 0.5 }'; }
 if [ "$scale" != 1 ]; then
     X11_WIDTH=$(px 1280) X11_HEIGHT=$(px 800)
-    export QT_SCALE_FACTOR=$scale
     [ "$scale" = 2 ] && shots="$shots/hidpi" || shots="${TMPDIR:-/tmp}/tarnwick-screenshots-$scale"
 fi
 . "$root/tests/e2e/x11_session.sh"
 . "$root/tests/e2e/main_window_steps.sh"
 if [ "$scale" != 1 ]; then
+    # The session keeps a desktop's scaling from the program: the factor is given to it alone.
+    eval "unscaled_x11_start_program() $(declare -f x11_start_program | tail -n +2)"
+    x11_start_program() { unscaled_x11_start_program /usr/bin/env QT_SCALE_FACTOR="$scale" "$@"; }
     # The steps click at layout points; windows' sizes round at fractional factors, so none is asked for.
     eval "unscaled_click_at() $(declare -f click_at | tail -n +2)"
     click_at() { unscaled_click_at "$1" "$(px "$2")" "$(px "$3")" "${4:-1}"; }
