@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace tarnwick::test {
@@ -297,6 +298,38 @@ const TWindowCase kWindows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, HiDpiTest, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<TWindowCase>& window) { return std::string(window.param.Name); });
+
+// The trim bar's in-marker: a bracket with a groove one layout pixel wide, drawn with whole device
+// pixels in its own colours only; at ratio 2 the groove is two device pixels, no half-tones beside it.
+TEST(HiDpiLineTest, TheTrimMarkersGrooveHasNoHalfTones)
+{
+    TfrmTrim dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* bar = dialog.findChild<TTrackBar2*>(QStringLiteral("trcPosition"));
+    ASSERT_NE(bar, nullptr);
+    const QImage image = bar->grab().toImage();
+    const qreal ratio = Ratio();
+    const QRect marker(0, 0, static_cast<int>(20 * ratio), image.height());
+    const QRgb ground = image.pixel(0, image.height() - 1); // below the row
+    const std::set<QRgb> drawing = {ground, qRgb(0x20, 0x4b, 0x8b), qRgb(0xe8, 0xf0, 0xff), qRgb(0x1e, 0x3c, 0x72),
+                                    qRgb(0xff, 0x99, 0x00)};
+    std::set<int> grooveWidths;
+    for (int y = marker.top(); y <= marker.bottom(); ++y) {
+        int groove = 0;
+        for (int x = marker.left(); x <= marker.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            EXPECT_TRUE(drawing.count(pixel)) << "a blend at " << x << "," << y;
+            groove += pixel == qRgb(0x1e, 0x3c, 0x72);
+        }
+        if (groove > 0)
+            grooveWidths.insert(groove);
+    }
+    ASSERT_FALSE(grooveWidths.empty()) << "no groove";
+    if (ratio == 2.0) {
+        EXPECT_EQ(grooveWidths, std::set<int>{2});
+    }
+}
 
 // Icons asked for at a ratio come at exactly that many device pixels, the disabled look included.
 TEST(HiDpiIconTest, IconsArePaintedAtTheAskedRatio)
