@@ -273,7 +273,7 @@ void TFileListView::paintEvent(QPaintEvent* event)
     if (m_SkinPicture.isNull()) {
         const QString skinFile = FileNameText(ProgramFolder() + "skin/lvBack.bmp");
         if (!QFileInfo::exists(skinFile) || !m_SkinPicture.load(skinFile))
-            m_SkinPicture = EmptyListPicture(viewport()->size());
+            m_SkinPicture = EmptyListPicture(viewport()->size(), viewport()->devicePixelRatioF());
     }
     QPainter painter(viewport());
     painter.drawPixmap(0, 0, m_SkinPicture);

@@ -3,6 +3,7 @@
 #include "app/ErrorReporter.h"
 #include "core/GlobalUnit.h"
 #include "core/MessageService.h"
+#include "ui/Icons.h"
 
 #include <QFile>
 #include <QPainter>
@@ -57,23 +58,11 @@ QString TTarnwickApplication::StyleSheet()
     return QString::fromUtf8(file.readAll());
 }
 
-QIcon TTarnwickApplication::AppIcon()
-{
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(PaintedIcon(size));
-    return icon;
-}
+namespace {
 
-QPixmap TTarnwickApplication::PaintedIcon(int size)
+// Two film strips joined by an arrow, on a 64-unit grid.
+void PaintAppIcon(QPainter& painter)
 {
-    // Two film strips joined by an arrow, on a 64-unit grid.
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 64.0, size / 64.0);
-
     const QColor strip(0x1e, 0x3c, 0x72);
     const QColor edge(0x9f, 0xc3, 0xff);
     for (const int left : {4, 38}) {
@@ -96,6 +85,26 @@ QPixmap TTarnwickApplication::PaintedIcon(int size)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(0xff, 0xd1, 0x66), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(arrow);
+}
+
+} // namespace
+
+QIcon TTarnwickApplication::AppIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(PaintedIcon(size));
+    return SharpIcon(icon, QSize(64, 64), PaintAppIcon);
+}
+
+QPixmap TTarnwickApplication::PaintedIcon(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 64.0, size / 64.0);
+    PaintAppIcon(painter);
     return pixmap;
 }
 

@@ -19,6 +19,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     setFixedSize(340, 187);
 
     imgIcon = new QLabel(this);
+    imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setPixmap(TTarnwickApplication::AppIcon().pixmap(48, 48));
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));

@@ -16,7 +16,7 @@ namespace tarnwick {
 TfrmCover::TfrmCover(QWidget* mainWindow, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_MainWindow(mainWindow),
-      m_Picture(BuiltInPicture()),
+      m_Picture(BuiltInPicture(devicePixelRatioF())),
       tmrClose(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmCover"));
@@ -29,7 +29,7 @@ TfrmCover::TfrmCover(QWidget* mainWindow, QWidget* parent)
         if (loaded.load(skinPicture))
             m_Picture = loaded;
     }
-    resize(m_Picture.size());
+    resize(m_Picture.deviceIndependentSize().toSize());
 
     tmrClose->setObjectName(QStringLiteral("tmrClose"));
     tmrClose->setInterval(2000);
@@ -37,11 +37,12 @@ TfrmCover::TfrmCover(QWidget* mainWindow, QWidget* parent)
     tmrClose->start();
 }
 
-QPixmap TfrmCover::BuiltInPicture()
+QPixmap TfrmCover::BuiltInPicture(qreal ratio)
 {
     constexpr int width = 480;
     constexpr int height = 300;
-    QPixmap picture(width, height);
+    QPixmap picture(QSize(width, height) * ratio);
+    picture.setDevicePixelRatio(ratio);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -49,10 +50,10 @@ QPixmap TfrmCover::BuiltInPicture()
     QLinearGradient background(0, 0, 0, height);
     background.setColorAt(0.0, QColor(0x1e, 0x3c, 0x72));
     background.setColorAt(1.0, QColor(0x08, 0x12, 0x2b));
-    painter.fillRect(picture.rect(), background);
+    painter.fillRect(QRect(0, 0, width, height), background);
 
     painter.setPen(QPen(QColor(0x9f, 0xc3, 0xff, 90), 2));
-    painter.drawRect(picture.rect().adjusted(1, 1, -2, -2));
+    painter.drawRect(QRect(0, 0, width, height).adjusted(1, 1, -2, -2));
 
     QFont titleFont = painter.font();
     titleFont.setPixelSize(56);
@@ -82,7 +83,7 @@ void TfrmCover::tmrCloseTimer()
 
 void TfrmCover::showEvent(QShowEvent* event)
 {
-    setFixedSize(m_Picture.size());
+    setFixedSize(m_Picture.deviceIndependentSize().toSize());
     if (const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen())
         move(target->availableGeometry().center() - rect().center());
     QWidget::showEvent(event);

@@ -20,7 +20,7 @@ public:
     QTimer* CloseTimer() const { return tmrClose; }
 
     // The picture drawn when the skin brings none.
-    static QPixmap BuiltInPicture();
+    static QPixmap BuiltInPicture(qreal ratio = 1);
 
 public Q_SLOTS:
     void tmrCloseTimer();

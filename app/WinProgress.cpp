@@ -241,11 +241,26 @@ void TfrmProgress::PaintPreview()
     m_Shown.fill(kPreviewBackground);
     const TFitRect fit =
         FitPicture(m_LastPreviewFrame.width(), m_LastPreviewFrame.height(), m_Shown.width(), m_Shown.height());
+    const QRect place(fit.X, fit.Y, fit.Width, fit.Height);
     QPainter painter(&m_Shown);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(fit.X, fit.Y, fit.Width, fit.Height), m_LastPreviewFrame);
+    painter.drawImage(place, m_LastPreviewFrame);
     painter.end();
-    imgPreview->setPixmap(QPixmap::fromImage(m_Shown));
+    const qreal ratio = imgPreview->devicePixelRatioF();
+    if (ratio == 1.0) {
+        imgPreview->setPixmap(QPixmap::fromImage(m_Shown));
+        return;
+    }
+    // A scaled screen shows the frame at its own pixels, not the small picture blown up;
+    // the small picture stays what snapshots save.
+    QPixmap sharp(kPreviewSize * ratio);
+    sharp.setDevicePixelRatio(ratio);
+    sharp.fill(kPreviewBackground);
+    painter.begin(&sharp);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(place, m_LastPreviewFrame);
+    painter.end();
+    imgPreview->setPixmap(sharp);
 }
 
 void TfrmProgress::imgbtnSnapClick()

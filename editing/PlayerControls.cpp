@@ -22,16 +22,14 @@ constexpr int kThumbSize = 12;
 const QColor kPlayerGround(0x0f, 0x1f, 0x3d);
 const QColor kPlayerText(0xe8, 0xf0, 0xff);
 
-QPixmap ThumbPicture()
+QPixmap ThumbPicture(qreal ratio)
 {
-    QPixmap thumb(kThumbSize, kThumbSize);
-    thumb.fill(Qt::transparent);
-    QPainter painter(&thumb);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x1e, 0x3c, 0x72), 1.5));
-    painter.setBrush(QColor(0xe8, 0xf0, 0xff));
-    painter.drawEllipse(QRectF(1, 1, kThumbSize - 2, kThumbSize - 2));
-    return thumb;
+    return PaintedAtRatio(QSize(kThumbSize, kThumbSize), ratio, [](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x1e, 0x3c, 0x72), 1.5));
+        painter.setBrush(QColor(0xe8, 0xf0, 0xff));
+        painter.drawEllipse(QRectF(1, 1, kThumbSize - 2, kThumbSize - 2));
+    });
 }
 
 } // namespace
@@ -100,7 +98,10 @@ TTrackBar2* PlayerBar(const char* name, QWidget* parent, std::optional<QColor> t
         const int split = bar->ThumbRect(false).center().x();
         PaintBarSpans(canvas, *bar, {0, split, split, bar->width()}, true);
     };
-    bar->OnDrawThumb = [bar, thumb = ThumbPicture()](QPainter& canvas, int x, int y) {
+    bar->OnDrawThumb = [bar, thumb = QPixmap()](QPainter& canvas, int x, int y) mutable {
+        // Painted at the ratio of the screen the bar is on, once it is known.
+        if (thumb.isNull() || thumb.devicePixelRatio() != canvas.device()->devicePixelRatioF())
+            thumb = ThumbPicture(canvas.device()->devicePixelRatioF());
         if (bar->isEnabled())
             canvas.drawPixmap(x, y, thumb);
     };

@@ -45,32 +45,28 @@ const QColor kButton(0x1e, 0x3c, 0x72);
 
 // A bracket with a post down to the bar: "[" for the in-point, "]" for the out-point.
 // The orange range runs inside the brackets' arms.
-QPixmap MarkerPicture(bool in)
+QPixmap MarkerPicture(bool in, qreal ratio)
 {
-    QPixmap picture(kMarkerSize, kMarkerSize);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    const int post = in ? 2 : 11;
-    painter.fillRect(post, 0, 3, kMarkerSize, kLight);
-    painter.fillRect(2, 0, 12, 2, kLight);
-    painter.fillRect(2, 7, 12, 2, kLight);
-    painter.fillRect(post + 1, 10, 1, kMarkerSize - 10, kButton); // a groove down the post
-    return picture;
+    return PaintedAtRatio(QSize(kMarkerSize, kMarkerSize), ratio, [in](QPainter& painter) {
+        const int post = in ? 2 : 11;
+        painter.fillRect(post, 0, 3, kMarkerSize, kLight);
+        painter.fillRect(2, 0, 12, 2, kLight);
+        painter.fillRect(2, 7, 12, 2, kLight);
+        painter.fillRect(post + 1, 10, 1, kMarkerSize - 10, kButton); // a groove down the post
+    });
 }
 
-QPixmap PreviewThumbPicture()
+QPixmap PreviewThumbPicture(qreal ratio)
 {
-    QPixmap picture(kPreviewThumbWidth, kPreviewThumbHeight);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kButton, 1));
-    painter.setBrush(kLight);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, kPreviewThumbWidth - 1, kPreviewThumbHeight - 1), 3, 3);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    for (int y : {8, 11, 14})
-        painter.fillRect(4, y, kPreviewThumbWidth - 8, 1, kPlayedColour);
-    return picture;
+    return PaintedAtRatio(QSize(kPreviewThumbWidth, kPreviewThumbHeight), ratio, [](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kButton, 1));
+        painter.setBrush(kLight);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, kPreviewThumbWidth - 1, kPreviewThumbHeight - 1), 3, 3);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (int y : {8, 11, 14})
+            painter.fillRect(4, y, kPreviewThumbWidth - 8, 1, kPlayedColour);
+    });
 }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -98,8 +94,8 @@ private:
 } // namespace
 
 TfrmTrim::TfrmTrim(QWidget* parent)
-    : QDialog(parent), m_Markers(kPositionBar.width(), kMarkerSize), m_InMarker(MarkerPicture(true)),
-      m_OutMarker(MarkerPicture(false)), m_PreviewThumb(PreviewThumbPicture())
+    : QDialog(parent), m_Markers(kPositionBar.width(), kMarkerSize), m_InMarker(MarkerPicture(true, 1)),
+      m_OutMarker(MarkerPicture(false, 1)), m_PreviewThumb(PreviewThumbPicture(1))
 {
     setObjectName(QStringLiteral("frmTrim"));
     setWindowTitle(tr("Trim"));
@@ -477,8 +473,20 @@ void TfrmTrim::DrawPreviewTrack(QPainter& canvas)
     PaintBarSpans(canvas, *trcPreview, {5, thumb + 11, thumb + 13, width - 5}, false);
 }
 
+// The bars' pictures follow the ratio of the screen they are painted on.
+void TfrmTrim::MatchPictures(const QPainter& canvas)
+{
+    const qreal ratio = canvas.device()->devicePixelRatioF();
+    if (m_InMarker.devicePixelRatio() == ratio)
+        return;
+    m_InMarker = MarkerPicture(true, ratio);
+    m_OutMarker = MarkerPicture(false, ratio);
+    m_PreviewThumb = PreviewThumbPicture(ratio);
+}
+
 void TfrmTrim::DrawPreviewThumb(QPainter& canvas, int x)
 {
+    MatchPictures(canvas);
     if (trcPreview->isEnabled())
         canvas.drawPixmap(x + 2, (trcPreview->height() - kPreviewThumbHeight) / 2, m_PreviewThumb);
 }
@@ -487,6 +495,7 @@ void TfrmTrim::DrawPositionRow(QPainter& canvas, int y)
 {
     const int left = m_Markers.LeftX();
     const int right = m_Markers.RightX();
+    MatchPictures(canvas);
     canvas.fillRect(QRect(QPoint(0, y - 6), QPoint(trcPosition->width() - 1, y + 10)), kRow);
     if (right + 2 >= left + 10)
         canvas.fillRect(QRect(QPoint(left + 10, y + 2), QPoint(right + 2, y + 6)), kRange);

@@ -67,6 +67,7 @@ private:
     bool PreviewMouse(QEvent* event);
 
     void DrawPreviewTrack(QPainter& canvas);
+    void MatchPictures(const QPainter& canvas);
     void DrawPreviewThumb(QPainter& canvas, int x);
     void DrawPositionRow(QPainter& canvas, int y);
 

@@ -15,6 +15,7 @@
 #include "engine/probe/AVProbe.h"
 #include "media/PlayerView.h"
 #include "ui/FormHelpers.h"
+#include "ui/Icons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -99,7 +100,13 @@ QIcon SwatchOf(const QColor& colour)
     QPainter painter(&swatch);
     painter.setPen(Qt::darkGray);
     painter.drawRect(0, 0, 13, 13);
-    return QIcon(swatch);
+    painter.end();
+    // On scaled screens the frame is as wide as one layout pixel, edges on whole device pixels.
+    return SharpIcon(QIcon(swatch), QSize(14, 14), [colour](QPainter& scaled) {
+        scaled.setRenderHint(QPainter::Antialiasing, false);
+        scaled.fillRect(QRectF(0, 0, 14, 14), Qt::darkGray);
+        scaled.fillRect(QRectF(1, 1, 12, 12), colour);
+    });
 }
 
 // The colour names of WatermarkColorChoices(), for the translations: the list itself has no Qt.

@@ -7,11 +7,15 @@ set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# --scale N: the program at QT_SCALE_FACTOR=N on a larger screen, the clicks scaled to
+# match; the pictures of 2 go to docs/screenshots/hidpi, of other factors to a temp folder.
+scale=1
 lang=""
 while [ $# -gt 0 ]; do
     case "$1" in
+        --scale) scale=${2:?"--scale needs a factor"}; shift 2 ;;
         --lang) lang=${2:-}; shift $(($# > 1 ? 2 : 1)) ;;
-        *) echo "usage: $0 [--lang de]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--scale N] [--lang de]" >&2; exit 2 ;;
     esac
 done
 ./scripts/install-deps.sh
@@ -39,8 +43,24 @@ esac
 : "${TITLE_CROP:=Crop}" "${TITLE_TRIM:=Trim}" "${TITLE_WATERMARK:=Water Mark}"
 : "${TITLE_WATERMARK_PICTURE:=Watermark}" "${WHITE:=White}" "${PREFERENCE_X:=144}"
 X11_SESSION_LIMIT=300
+# px N: a length of the windows' layout in screen pixels at the chosen factor.
+px() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s + 0.5 }'; }
+if [ "$scale" != 1 ]; then
+    X11_WIDTH=$(px 1280) X11_HEIGHT=$(px 800)
+    [ "$scale" = 2 ] && shots="$shots/hidpi" || shots="${TMPDIR:-/tmp}/tarnwick-screenshots-$scale"
+fi
 . "$root/tests/e2e/x11_session.sh"
 . "$root/tests/e2e/main_window_steps.sh"
+if [ "$scale" != 1 ]; then
+    # The session keeps a desktop's scaling from the program: the factor is given to it alone.
+    eval "unscaled_x11_start_program() $(declare -f x11_start_program | tail -n +2)"
+    x11_start_program() { unscaled_x11_start_program /usr/bin/env QT_SCALE_FACTOR="$scale" "$@"; }
+    # The steps click at layout points; windows' sizes round at fractional factors, so none is asked for.
+    eval "unscaled_click_at() $(declare -f click_at | tail -n +2)"
+    click_at() { unscaled_click_at "$1" "$(px "$2")" "$(px "$3")" "${4:-1}"; }
+    eval "unscaled_wait_for_window() $(declare -f wait_for_window | tail -n +2)"
+    wait_for_window() { unscaled_wait_for_window "$1" "$2"; }
+fi
 X11_FAIL_SCREENSHOT="${TMPDIR:-/tmp}/tarnwick-screenshots-failure.png"
 
 shot_main_window()
@@ -59,7 +79,7 @@ shot_picker()
     key Up
     key Right
     sleep 0.3
-    move_pointer 300 $((468 - 422 + 70))
+    move_pointer "$(px 300)" "$(px $((468 - 422 + 70)))"
     sleep 0.5
     screenshot "$shots/picker.png" "$MAIN" || x11_fail "no screenshot of the picker"
     key Escape
@@ -196,10 +216,10 @@ shot_watermark()
     sleep 0.5
     # The picture sits in the middle of the stage: drag it to the lower right.
     origin=$(window_origin "$dialog") || exit 1
-    move_pointer $((${origin% *} + 306)) $((${origin#* } + 223))
+    move_pointer $((${origin% *} + $(px 306))) $((${origin#* } + $(px 223)))
     timeout 10 xdotool mousedown 1
-    move_pointer $((${origin% *} + 420)) $((${origin#* } + 300))
-    move_pointer $((${origin% *} + 500)) $((${origin#* } + 350))
+    move_pointer $((${origin% *} + $(px 420))) $((${origin#* } + $(px 300)))
+    move_pointer $((${origin% *} + $(px 500))) $((${origin#* } + $(px 350)))
     timeout 10 xdotool mouseup 1
     click_at "$dialog" $((612 + 75)) $((176 + 13))   # btnAddText
     sleep 0.3
@@ -282,7 +302,7 @@ shot_watermark
 shot_progress
 shot_phone_clip
 close_program
-shot_watermarked_frame
+[ "$scale" != 1 ] || shot_watermarked_frame # a frame of the output: the same at every factor
 
 x11_log "screenshots in $shots:"
 ls -l "$shots" >&2

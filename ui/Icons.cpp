@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QIconEngine>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -12,8 +13,14 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include <QApplication>
+#include <QStyle>
+#include <QStyleOption>
+
 #include <algorithm>
 #include <initializer_list>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace tarnwick {
@@ -299,6 +306,89 @@ QPixmap Greyed(const QPixmap& source)
     return QPixmap::fromImage(image);
 }
 
+// Scaled screens ask for sizes and ratios no fixed set of pixmaps has (25 px for a 20 px icon
+// at 1.25): those are painted at their device size, so they are not a blurred scaling of
+// the nearest pixmap. Ratio 1 keeps the fixed pixmaps so that it looks as it always did.
+class TSharpIconEngine : public QIconEngine {
+public:
+    TSharpIconEngine(QIcon atRatioOne, QSize grid, std::function<void(QPainter&)> paint, bool greyed)
+        : m_AtRatioOne(std::move(atRatioOne)), m_Grid(grid), m_Paint(std::move(paint)), m_Greyed(greyed)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        if (ratio == 1.0) {
+            m_AtRatioOne.paint(painter, rect, Qt::AlignCenter, mode, state);
+            return;
+        }
+        QPixmap pixmap = Painted(rect.size() * ratio, mode);
+        pixmap.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, pixmap);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_AtRatioOne.pixmap(size, 1.0, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_AtRatioOne.actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_AtRatioOne.availableSizes(mode, state);
+    }
+
+    QIconEngine* clone() const override { return new TSharpIconEngine(*this); }
+
+    void virtual_hook(int id, void* data) override
+    {
+        // QIcon::pixmap with a ratio above 1 comes here with the size in device pixels.
+        if (id == QIconEngine::ScaledPixmapHook) {
+            auto& argument = *static_cast<QIconEngine::ScaledPixmapArgument*>(data);
+            argument.pixmap = argument.scale == 1.0 ? pixmap(argument.size, argument.mode, argument.state)
+                                                    : Painted(argument.size, argument.mode);
+            return;
+        }
+        QIconEngine::virtual_hook(id, data);
+    }
+
+private:
+    QPixmap Painted(const QSize& pixels, QIcon::Mode mode)
+    {
+        const bool disabled = mode == QIcon::Disabled;
+        const auto key = std::make_tuple(pixels.width(), pixels.height(), disabled);
+        if (const auto found = m_Painted.find(key); found != m_Painted.end())
+            return found->second;
+        QPixmap pixmap(pixels);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(pixels.width() / qreal(m_Grid.width()), pixels.height() / qreal(m_Grid.height()));
+        m_Paint(painter);
+        painter.end();
+        if (disabled && m_Greyed) {
+            pixmap = Greyed(pixmap);
+        } else if (disabled) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+        }
+        return m_Painted[key] = pixmap;
+    }
+
+    QIcon m_AtRatioOne;
+    QSize m_Grid;
+    std::function<void(QPainter&)> m_Paint;
+    bool m_Greyed;
+    std::map<std::tuple<int, int, bool>, QPixmap> m_Painted;
+};
+
 } // namespace
 
 QIcon ProjectIcon(TIconId id)
@@ -309,16 +399,28 @@ QIcon ProjectIcon(TIconId id)
         icon.addPixmap(pixmap, QIcon::Normal);
         icon.addPixmap(Greyed(pixmap), QIcon::Disabled);
     }
-    return icon;
+    return QIcon(new TSharpIconEngine(icon, QSize(64, 64), [id](QPainter& painter) { PaintIcon(painter, id); }, true));
 }
 
-QPixmap EmptyListPicture(const QSize& size)
+QIcon SharpIcon(const QIcon& atRatioOne, const QSize& grid, std::function<void(QPainter&)> paint)
 {
-    if (size.isEmpty())
-        return {};
-    QPixmap pixmap(size);
+    return QIcon(new TSharpIconEngine(atRatioOne, grid, std::move(paint), false));
+}
+
+QPixmap PaintedAtRatio(const QSize& size, qreal ratio, const std::function<void(QPainter&)>& paint)
+{
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
+    paint(painter);
+    return pixmap;
+}
+
+namespace {
+
+void PaintEmptyList(QPainter& painter, const QSize& size)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     // Drawn on a 479 x 300 layout and scaled evenly to fit.
@@ -380,7 +482,15 @@ QPixmap EmptyListPicture(const QSize& size)
     painter.setPen(QColor(0x8d, 0x9e, 0xc4));
     painter.drawText(QRectF(24, 238, 431, 40), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                      QCoreApplication::translate("EmptyList", "Video and audio files"));
-    return pixmap;
+}
+
+} // namespace
+
+QPixmap EmptyListPicture(const QSize& size, qreal ratio)
+{
+    if (size.isEmpty())
+        return {};
+    return PaintedAtRatio(size, ratio, [size](QPainter& painter) { PaintEmptyList(painter, size); });
 }
 
 namespace {
@@ -759,8 +869,7 @@ void PaintCategory(QPainter& painter, int category)
     }
 }
 
-template <typename TPaint>
-QIcon PaintedAtTwoSizes(const QSize& size, TPaint paint)
+QIcon PaintedAtTwoSizes(const QSize& size, const std::function<void(QPainter&)>& paint)
 {
     QIcon icon;
     for (const int scale : {1, 2}) {
@@ -774,7 +883,7 @@ QIcon PaintedAtTwoSizes(const QSize& size, TPaint paint)
         painter.end();
         icon.addPixmap(pixmap);
     }
-    return icon;
+    return SharpIcon(icon, size, paint);
 }
 
 } // namespace
