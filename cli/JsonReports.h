@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/JsonText.h"
+#include "core/JsonText.h"
 
 #include <string>
 #include <vector>

@@ -28,6 +28,8 @@ struct TlvFilesRecord {
     std::vector<TWmRec> WaterMarks; // drawn in this order, later ones over earlier ones
     // Into the next file of a join: "none", "fade:1", "dissolve:1.5"; "" as the preferences say.
     std::string Transition;
+
+    bool operator==(const TlvFilesRecord&) const = default;
 };
 
 } // namespace tarnwick

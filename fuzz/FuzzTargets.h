@@ -20,6 +20,7 @@ int FuzzIni(const uint8_t* data, size_t size);
 int FuzzOptions(const uint8_t* data, size_t size);
 int FuzzProbe(const uint8_t* data, size_t size);
 int FuzzCatalogue(const uint8_t* data, size_t size);
+int FuzzList(const uint8_t* data, size_t size);
 
 namespace fuzz {
 

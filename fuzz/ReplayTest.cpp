@@ -24,6 +24,7 @@ const TTarget kTargets[] = {
     {"options", tarnwick::FuzzOptions},
     {"probe", tarnwick::FuzzProbe},
     {"catalogue", tarnwick::FuzzCatalogue},
+    {"list", tarnwick::FuzzList},
 };
 
 // The target's saved inputs in a fixed order; files starting with "." are not inputs.

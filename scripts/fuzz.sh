@@ -6,13 +6,14 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-targets="ini options probe catalogue"
+targets="ini options probe catalogue list"
 if [ $# -eq 0 ]; then
     echo "Fuzz targets (run one with: scripts/fuzz.sh TARGET SECONDS):"
     echo "  ini        the settings file: reads, then writes that must keep every other value"
     echo "  options    option lines, presets and targets of the input and output records"
     echo "  probe      any file probed through the program's own file protocol"
     echo "  catalogue  the profile catalogue and the settings a fresh profile gets from it"
+    echo "  list       a saved list or session file: what is read writes and reads back the same"
     exit 0
 fi
 target="$1"
@@ -44,7 +45,7 @@ mkdir -p "$dir"
 # headers, the texts a few dozen lines.
 case "$target" in
     probe) max_len=8192 timeout=20 ;;
-    catalogue) max_len=4096 timeout=10 ;;
+    catalogue | list) max_len=4096 timeout=10 ;;
     *) max_len=2048 timeout=10 ;;
 esac
 

@@ -1,4 +1,4 @@
-#include "cli/JsonText.h"
+#include "core/JsonText.h"
 #include "tests/cli/CliProgram.h"
 #include "tests/support/PhoneClips.h"
 #include "tests/support/MediaGenerator.h"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,9 @@ namespace tarnwick {
 
 // JSON for scripts: values are written as JSON text and put together by name.
 
+// The length of the UTF-8 sequence at text[i]; 0 when the bytes there are not one (overlong forms and
+// surrogates are not).
+size_t Utf8SequenceLength(std::string_view text, size_t i);
 // A string, quoted; quotes, backslashes and control characters escaped, and bytes
 // that are not UTF-8 (a file name may hold any) written as U+FFFD.
 std::string JsonString(const std::string& text);

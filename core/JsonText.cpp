@@ -1,14 +1,11 @@
-#include "cli/JsonText.h"
+#include "core/JsonText.h"
 
 #include <charconv>
 #include <cmath>
 
 namespace tarnwick {
 
-namespace {
-
-// The length of the UTF-8 sequence at text[i], 0 when the bytes there are not one.
-size_t Utf8Length(const std::string& text, size_t i)
+size_t Utf8SequenceLength(std::string_view text, size_t i)
 {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -38,15 +35,13 @@ size_t Utf8Length(const std::string& text, size_t i)
     return length;
 }
 
-} // namespace
-
 std::string JsonString(const std::string& text)
 {
     std::string result = "\"";
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const size_t length = Utf8Length(text, i);
+            const size_t length = Utf8SequenceLength(text, i);
             result += length == 0 ? "\xEF\xBF\xBD" : text.substr(i, length);
             i += length == 0 ? 1 : length;
             continue;
