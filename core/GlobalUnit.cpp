@@ -251,6 +251,14 @@ std::string VideosFolder()
 
 std::string DefaultOutputFolder() { return VideosFolder() + "/Tarnwick"; }
 
+std::string SessionListFile()
+{
+    std::string state = EnvironmentValue("XDG_STATE_HOME");
+    if (state.empty() || state.front() != '/')
+        state = UserProfileFolder() + "/.local/state";
+    return WithTrailingSlash(state) + "tarnwick/session.tarnwick";
+}
+
 bool EnsureSettingsFile(const std::string& settingsFile, const std::string& initialFile)
 {
     if (FileExists(settingsFile))

@@ -64,6 +64,9 @@ std::string UserProfileFolder();
 std::string VideosFolder();
 // Where output goes by default: the videos folder + "/Tarnwick".
 std::string DefaultOutputFolder();
+// The list as the user left it, kept between runs: $XDG_STATE_HOME/tarnwick/session.tarnwick (by default
+// under ~/.local/state).
+std::string SessionListFile();
 
 // Creates the settings file from the shipped initial settings file when it does
 // not exist yet (and its folder). Returns false when it could not be created.

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 
+#include "core/FileReplace.h"
 #include "engine/common/TextRoutines.h"
 
 #include <cctype>
@@ -60,20 +61,6 @@ std::string SingleLine(std::string value)
     return value;
 }
 
-bool WriteAll(int handle, const std::string& data)
-{
-    size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t count = ::write(handle, data.data() + written, data.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += static_cast<size_t>(count);
-    }
-    return true;
-}
-
 // A symbolic link keeps pointing at the settings: replace its target.
 std::string ResolvedPath(const std::string& fileName)
 {
@@ -82,14 +69,6 @@ std::string ResolvedPath(const std::string& fileName)
     if (::lstat(fileName.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(fileName.c_str(), resolved))
         return resolved;
     return fileName;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
@@ -327,22 +306,8 @@ void TIniFile::Save(const std::vector<TLine>& lines)
     for (const TLine& line : lines)
         content += line.Text + line.Ending;
 
-    std::string temporary = FolderOf(target) + "/.tarnwick-ini-XXXXXX";
-    const int handle = ::mkstemp(temporary.data());
-    if (handle < 0)
+    if (!ReplaceFileContent(target, content))
         throw EIniFileException(failure);
-    struct stat info {};
-    const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    const bool written = WriteAll(handle, content) && ::fchmod(handle, mode) == 0 && ::fsync(handle) == 0;
-    const bool closed = ::close(handle) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw EIniFileException(failure);
-    }
     m_Lines = lines;
 }
 

@@ -142,6 +142,20 @@ TEST(StartUp, TheDefaultOutputFolderIsInTheDesktopsVideosFolder)
     }
 }
 
+TEST(StartUp, TheSessionListLivesInTheUsersStateFolder)
+{
+    TTempDir home;
+    TScopedEnv homeEnv("HOME", home.Path());
+    {
+        TScopedEnv stateEnv("XDG_STATE_HOME", "");
+        EXPECT_EQ(SessionListFile(), home.Path() + "/.local/state/tarnwick/session.tarnwick");
+    }
+    TScopedEnv stateEnv("XDG_STATE_HOME", "/run/state/");
+    EXPECT_EQ(SessionListFile(), "/run/state/tarnwick/session.tarnwick");
+    TScopedEnv relative("XDG_STATE_HOME", "state");
+    EXPECT_EQ(SessionListFile(), home.Path() + "/.local/state/tarnwick/session.tarnwick") << "relative: ignored";
+}
+
 TEST(StartUp, PreviewVolumeOutsideTheRangeIs64)
 {
     TTempDir folder;
