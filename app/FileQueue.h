@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/JsonValue.h"
 #include "core/TaskRecord.h"
 
 #include <memory>
@@ -19,6 +20,11 @@ struct TFileRow {
     std::string Picture;       // the picture as shown ("360x640, rotation: 90°"), for the tool tip
     bool Checked = true;
     bool Selected = false;
+    // Why the file cannot be used (it has gone, or cannot be read, since the list was kept); "" when it can.
+    std::string Missing;
+    // What a list document held of the row beyond what this version knows, written back with it.
+    TJsonValue ReadObject;
+    std::vector<TJsonValue> ReadWatermarks;
 };
 
 // The file list as the conversion queue: rows in join order, their ticks and
