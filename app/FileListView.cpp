@@ -3,6 +3,7 @@
 #include "app/FileQueue.h"
 #include "app/QtFileNames.h"
 #include "app/RunEdits.h"
+#include "core/MessageService.h"
 #include "engine/common/ProgramFolder.h"
 #include "ui/FocusMark.h"
 #include "ui/Icons.h"
@@ -76,8 +77,15 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
         if (index.column() == 0 && !row.Picture.empty())
             text += QStringLiteral("\n") + QString::fromStdString(row.Picture);
         const std::string edits = row.Record ? EditSummary(*row.Record) : std::string();
-        return edits.empty() ? text : text + QStringLiteral("\n") + QString::fromStdString(edits);
+        if (!edits.empty())
+            text += QStringLiteral("\n") + QString::fromStdString(edits);
+        if (!row.Missing.empty())
+            text += QStringLiteral("\n") + QCoreApplication::translate("FileList", "Cannot be used: %1")
+                                                .arg(QString::fromStdString(row.Missing));
+        return text;
     }
+    if (role == Qt::ForegroundRole)
+        return row.Missing.empty() ? QColor(Qt::black) : QColor(Qt::gray);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -103,7 +111,16 @@ bool TFileListModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole || index.row() >= m_Queue.Count())
         return false;
-    m_Queue.Row(index.row()).Checked = value.toInt() == Qt::Checked;
+    TFileRow& row = m_Queue.Row(index.row());
+    if (value.toInt() == Qt::Checked && !row.Missing.empty()) {
+        MessageService().Show("Warning",
+                              QCoreApplication::translate("FileList", "%1 cannot be ticked: %2.")
+                                  .arg(FileNameText(row.Caption), QString::fromStdString(row.Missing))
+                                  .toStdString(),
+                              TMsgIcon::Warning, mbOk);
+        return false;
+    }
+    row.Checked = value.toInt() == Qt::Checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
@@ -174,7 +191,7 @@ void TFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         textRect.setLeft(cell.left() + kCheckColumnIndent);
     }
     const QString text = index.data(Qt::DisplayRole).toString();
-    painter->setPen(Qt::black);
+    painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
     painter->setFont(option.font);
     const QString elided = option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);

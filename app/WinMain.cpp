@@ -2,6 +2,7 @@
 
 #include "app/FileListView.h"
 #include "app/FolderRules.h"
+#include "app/ListSession.h"
 #include "app/MainPreview.h"
 #include "app/OutputOptions.h"
 #include "app/QtFileNames.h"
@@ -43,10 +44,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <numeric>
 
 namespace tarnwick {
@@ -107,6 +111,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
 TfrmMain::~TfrmMain()
 {
     m_AddBatch.reset();
+    KeepList();
+    m_ListWriter.reset(); // writes what is pending
     DetachEngine();
     CCAVC.Stop(true);
     // They show the queue and the engine, which go before the base class frees children.
@@ -121,6 +127,9 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::CreateControls()
 {
+    tmrKeepList = new QTimer(this);
+    tmrKeepList->setInterval(500); // a change is kept within half a second, at most twice a second
+    connect(tmrKeepList, &QTimer::timeout, this, &TfrmMain::KeepList);
     CreateTitleBar();
     CreateMenus();
     CreateCommandButtons();
@@ -666,6 +675,11 @@ void TfrmMain::OpenFiles(const std::vector<std::string>& paths)
         showNormal();
     raise();
     activateWindow();
+    QueueFiles(paths);
+}
+
+void TfrmMain::QueueFiles(const std::vector<std::string>& paths)
+{
     m_PendingFiles.insert(m_PendingFiles.end(), paths.begin(), paths.end());
     AddPendingFiles();
 }
@@ -677,10 +691,81 @@ void TfrmMain::AddPendingFiles()
     AddFiles(std::exchange(m_PendingFiles, {}));
 }
 
+std::string TfrmMain::CurrentListText()
+{
+    if (!m_SettingsView)
+        m_SettingsView = std::make_unique<TIniFile>(GlobalObject->SettingsFile(), true);
+    return ListDocumentText(ListDocumentOf(m_Queue, *m_SettingsView), "");
+}
+
+void TfrmMain::RestoreKeptList()
+{
+    const std::string file = SessionListFile();
+    m_ListWriter = std::make_unique<TBackgroundFileWriter>(file);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const TListReading reading = in ? ReadListDocument(text.str(), "") : TListReading{};
+    if (!reading.Document) {
+        if (in)
+            MessageService().Show("Warning",
+                                  tr("The list of your last session could not be read: %1.\n%2 is kept as it is "
+                                     "until you change the list.")
+                                      .arg(QString::fromStdString(reading.Error), FileNameText(file))
+                                      .toStdString(),
+                                  TMsgIcon::Warning, mbOk);
+        m_KeptText = CurrentListText();
+        tmrKeepList->start();
+        return;
+    }
+    m_KeptText = text.str();
+    std::vector<std::string> paths;
+    for (const TListFile& kept : reading.Document->Files)
+        if (m_Restoring.emplace(kept.Record.SourceFile, kept).second)
+            paths.push_back(kept.Record.SourceFile);
+    QueueFiles(paths);
+    tmrKeepList->start();
+}
+
+void TfrmMain::KeepList()
+{
+    // While a kept list comes back, the file holds more than the window.
+    if (!m_ListWriter || Adding() || !m_Restoring.empty())
+        return;
+    const std::string text = CurrentListText();
+    if (text == m_KeptText)
+        return;
+    m_KeptText = text;
+    m_ListWriter->Offer(text);
+}
+
+void TfrmMain::RestoreRow(const TProbeOutcome& outcome, const TListFile& kept)
+{
+    auto record = std::make_unique<TlvFilesRecord>(kept.Record);
+    if (outcome.Kind == TProbeOutcome::Probed)
+        record->DurationSec = static_cast<int>(outcome.DurationUs / 1000000);
+    const int index = m_Queue.Append(std::move(record));
+    TFileRow& row = m_Queue.Row(index);
+    row.Picture = outcome.Picture;
+    row.ReadObject = kept.Read;
+    row.ReadWatermarks = kept.ReadWatermarks;
+    row.Checked = kept.Ticked && outcome.Kind == TProbeOutcome::Probed;
+    if (outcome.Kind != TProbeOutcome::Probed)
+        row.Missing = outcome.Reason.empty() ? "it is not a file" : outcome.Reason;
+    m_Queue.SelectOnly(0);
+    RefreshList();
+}
+
 void TfrmMain::AddOutcome(const TProbeOutcome& outcome)
 {
     ++m_AddDone;
     ShowAddingProgress();
+    if (const auto kept = m_Restoring.find(outcome.Path); kept != m_Restoring.end()) {
+        if (!m_Queue.Contains(outcome.Path))
+            RestoreRow(outcome, kept->second);
+        m_Restoring.erase(kept);
+        return;
+    }
     if (outcome.Kind == TProbeOutcome::Failed)
         m_AddFailures.push_back(outcome);
     if (outcome.Kind != TProbeOutcome::Probed || m_Queue.Contains(outcome.Path))
@@ -708,6 +793,7 @@ void TfrmMain::ShowAddingProgress()
 void TfrmMain::FinishAdding()
 {
     m_AddBatch.reset();
+    m_Restoring.clear();
     pnlAdding->hide();
     UpdateCommands();
     if (!m_AddFailures.empty()) {

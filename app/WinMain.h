@@ -6,6 +6,9 @@
 #include "app/LoudnessProgress.h"
 #include "app/MediaAdder.h"
 #include "app/WindowDrag.h"
+#include "core/FileReplace.h"
+#include "core/IniFile.h"
+#include "core/ListDocument.h"
 #include "engine/conversion/FFmpegVCL.h"
 
 #include <QImage>
@@ -13,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QTimer;
 class QToolButton;
 
 namespace tarnwick {
@@ -59,6 +64,13 @@ public:
     // Files handed over by a later start of the program: the window comes to the front and they are added,
     // once a run or an earlier add has ended.
     void OpenFiles(const std::vector<std::string>& paths);
+    // Adds files once a run or an earlier add has ended.
+    void QueueFiles(const std::vector<std::string>& paths);
+    // Brings back the list as the user left it (the session list) and keeps it from now on: every change
+    // is written to the session list within a moment.
+    void RestoreKeptList();
+    // Writes the list now when it changed since it was last kept.
+    void KeepList();
     // Files are still being probed.
     bool Adding() const { return m_AddBatch != nullptr; }
     // Chooses the files for Add in place of the open dialog (tests, scripting).
@@ -134,6 +146,10 @@ private:
     void AddOutcome(const TProbeOutcome& outcome);
     void FinishAdding();
     void AddPendingFiles();
+    std::string CurrentListText();
+    // A probed file of a kept list becomes its row again, with its edits; one that cannot be read stays,
+    // marked and unticked.
+    void RestoreRow(const TProbeOutcome& outcome, const TListFile& kept);
     void ShowAddingProgress();
 
     // The run.
@@ -232,6 +248,13 @@ private:
     std::string m_AddZoom;
     std::vector<TProbeOutcome> m_AddFailures;
     std::vector<std::string> m_PendingFiles; // handed over while the list could not take them
+    // The session list: written on its own thread; the text last written or read; kept only once the
+    // list it held has been brought back (or found unreadable), so that nothing is lost before.
+    std::unique_ptr<TBackgroundFileWriter> m_ListWriter;
+    std::string m_KeptText;
+    std::map<std::string, TListFile> m_Restoring; // files of a kept list still being probed, by path
+    std::unique_ptr<TIniFile> m_SettingsView;     // read-only, for the chosen profile of the kept list
+    QTimer* tmrKeepList = nullptr;
 
     bool m_Running = false;
     TPreparedRun m_Run;

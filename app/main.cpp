@@ -67,7 +67,8 @@ int main(int argc, char* argv[])
         frmCover.show();
         frmCover.repaint();
         frmMain.show();
-        frmMain.AddFiles(files);
+        frmMain.RestoreKeptList();
+        frmMain.QueueFiles(files);
         frmCover.raise(); // stays in front of the main window until it closes
         QObject::connect(&instance, &TInstanceChannel::FilesHandedOver, &frmMain, &TfrmMain::OpenFiles);
         result = app.exec();

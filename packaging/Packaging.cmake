@@ -4,7 +4,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarnwick)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tarnwick developers")
-set(CPACK_PACKAGE_CONTACT "The Tarnwick developers <developers@tarnwick.org>")
+set(CPACK_PACKAGE_CONTACT "The Tarnwick developers <developers@tarnwick.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "video and audio joiner and converter")
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarnwick joins clips of any container, frame size, frame rate or sample
@@ -17,7 +17,7 @@ tarnwick-cli runs the same engine from scripts, with JSON output.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarnwick.org/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarnwick.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Watermark texts are drawn in this font; nothing links to it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")

@@ -196,6 +196,14 @@
         <source>Failed</source>
         <translation>Fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>Cannot be used: %1</source>
+        <translation>Nicht verwendbar: %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be ticked: %2.</source>
+        <translation>%1 kann nicht angehakt werden: %2.</translation>
+    </message>
 </context>
 <context>
     <name>LoudnessProgress</name>
@@ -687,6 +695,12 @@
     <message>
         <source>Adding files... %1 of %2</source>
         <translation>Dateien werden hinzugefügt … %1 von %2</translation>
+    </message>
+    <message>
+        <source>The list of your last session could not be read: %1.
+%2 is kept as it is until you change the list.</source>
+        <translation>Die Liste Ihrer letzten Sitzung konnte nicht gelesen werden: %1.
+%2 bleibt unverändert, bis Sie die Liste ändern.</translation>
     </message>
 </context>
 <context>

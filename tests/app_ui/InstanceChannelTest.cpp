@@ -96,6 +96,7 @@ TEST_F(InstanceChannelTest, TheRealProgramHandsItsFilesOverAndEnds)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), HomeFolder());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigFolder());
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), HomeFolder() + QStringLiteral("/state"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), HomeFolder());
     QProcess program;
     program.setProcessEnvironment(environment);

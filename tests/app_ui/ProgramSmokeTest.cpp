@@ -17,6 +17,7 @@ TEST_F(ProgramSmokeTest, ProgramStartsKeepsRunningAndStoresTheOutputFolder)
     environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
     environment.insert(QStringLiteral("HOME"), HomeFolder());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigFolder());
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), HomeFolder() + QStringLiteral("/state"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), HomeFolder()); // its own: no other Tarnwick takes over
 
     QProcess program;

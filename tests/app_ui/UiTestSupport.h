@@ -62,6 +62,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_Config));
         Replace("HOME", m_Home);
         Replace("XDG_CONFIG_HOME", m_Config);
+        Replace("XDG_STATE_HOME", m_Temp.filePath(QStringLiteral("state")));
         SetMessageService(&Messages);
         SetDesktopShell(&Shell);
     }

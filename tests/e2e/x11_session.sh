@@ -153,14 +153,15 @@ x11_start()
     x11_log "Xvfb ${X11_WIDTH}x${X11_HEIGHT} on $DISPLAY"
 }
 
-# Fresh HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR inside the session's temp folder.
+# Fresh HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and XDG_STATE_HOME inside the session's temp folder.
 x11_fresh_profile()
 {
     [ -n "$X11_TMP" ] || x11_fail "x11_start first"
     export HOME="$X11_TMP/home"
     export XDG_CONFIG_HOME="$X11_TMP/config"
     export XDG_RUNTIME_DIR="$X11_TMP/runtime"
-    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    export XDG_STATE_HOME="$X11_TMP/state"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_STATE_HOME"
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 

@@ -47,7 +47,7 @@ printf '\n[installcheck]\nmarker=1\n' >>"$data/tarnwick/tarnwick.ini"
 ! grep -q '^\[installcheck\]' "$source/data/tarnwick.ini" || fail "source settings already hold the marker"
 
 mkdir -p "$work/home" "$work/config"
-HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/home QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/home XDG_STATE_HOME=$work/home/state QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
     "$program" >"$work/program.log" 2>&1 &
 pid=$!
 settings=$work/config/tarnwick/tarnwick.ini
