@@ -1,8 +1,8 @@
 #include "core/GlobalUnit.h"
 
-#include "core/MessageService.h"
-
+#include "core/FileReplace.h"
 #include "core/IniFile.h"
+#include "core/MessageService.h"
 #include "core/SettingsKeys.h"
 #include "engine/common/ProgramFolder.h"
 #include "engine/common/TextRoutines.h"
@@ -266,14 +266,7 @@ bool EnsureSettingsFile(const std::string& settingsFile, const std::string& init
     const std::string folder = FolderOf(settingsFile);
     if (!folder.empty() && !MakeFolders(folder))
         return false;
-    const std::string temporary = settingsFile + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << ReadWholeFile(initialFile);
-        if (!out.flush())
-            return false;
-    }
-    return ::rename(temporary.c_str(), settingsFile.c_str()) == 0;
+    return ReplaceFileContent(settingsFile, ReadWholeFile(initialFile));
 }
 
 std::string SettingsTextProblem(const std::string& text)
