@@ -140,8 +140,9 @@ void TCustomFFmpeg::PreviewStep(const AVFrame* picture, int64_t pts)
         event.Bitmap = &pictures.Bitmap();
         event.FrameNumber = m_FrameNumber;
         event.PTS = pts;
-        m_Hooks->LastPreview = av_gettime_relative(); // measured where the picture leaves
         PreviewCallback(event);
+        // Measured from when the handler is done, so a slow or late handler never gets two pictures back to back.
+        m_Hooks->LastPreview = av_gettime_relative();
         return;
     }
     if (!Preview())
@@ -152,7 +153,6 @@ void TCustomFFmpeg::PreviewStep(const AVFrame* picture, int64_t pts)
         return;
     }
     // The window lives in the main thread; this worker waits for it.
-    m_Hooks->LastPreview = av_gettime_relative();
     bool open = false;
     RunInMainThread([&] {
         if (!m_Hooks->Window)
@@ -161,6 +161,7 @@ void TCustomFFmpeg::PreviewStep(const AVFrame* picture, int64_t pts)
         if (!open)
             m_Hooks->Window.reset();
     });
+    m_Hooks->LastPreview = av_gettime_relative();
     if (!open)
         SetPreview(false);
 }
