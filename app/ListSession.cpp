@@ -3,7 +3,14 @@
 #include "app/FileQueue.h"
 #include "catalogue/FormatCatalogue.h"
 #include "core/IniFile.h"
+#include "core/FileReplace.h"
 #include "core/SettingsKeys.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace tarnwick {
 
@@ -37,6 +44,63 @@ void ChooseDocumentProfile(const TListDocument& document, TIniFile& settings)
     const std::string section = ProfileSectionName(document.ProfileCode);
     for (const auto& [key, value] : document.ProfileSettings)
         settings.WriteString(section, key, value);
+}
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    return std::filesystem::absolute(std::filesystem::path(path)).parent_path().string();
+}
+
+} // namespace
+
+std::string WithListExtension(const std::string& path)
+{
+    return std::filesystem::path(path).extension().empty() ? path + ".tarnwick" : path;
+}
+
+std::string SaveListFile(const std::string& path, const TListDocument& document)
+{
+    errno = 0;
+    if (ReplaceFileContent(path, ListDocumentText(document, FolderOf(path))))
+        return "";
+    return errno != 0 ? std::strerror(errno) : "it could not be written";
+}
+
+TListReading ReadListFile(const std::string& path)
+{
+    TListReading reading;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        reading.Error = "it is a folder";
+        return reading;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reading.Error = std::strerror(errno);
+        return reading;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ReadListDocument(text.str(), FolderOf(path));
+}
+
+void TListFileState::Remember(std::string path, std::string listText)
+{
+    m_Path = std::move(path);
+    m_Text = std::move(listText);
+}
+
+void TListFileState::Forget()
+{
+    m_Path.clear();
+    m_Text.clear();
+}
+
+bool TListFileState::Unsaved(const std::string& listText, bool listEmpty) const
+{
+    return m_Path.empty() ? !listEmpty : listText != m_Text;
 }
 
 } // namespace tarnwick

@@ -218,6 +218,9 @@ void TfrmMain::CreateMenus()
     actFileClear = mnuFile->addAction(tr("&Clear"), this, &TfrmMain::btnClearClick);
     actFileStart = mnuFile->addAction(tr("&Start"), this, &TfrmMain::btnStartClick);
     mnuFile->addSeparator();
+    actFileOpenList = mnuFile->addAction(tr("&Open List..."), this, &TfrmMain::OpenList);
+    actFileSaveList = mnuFile->addAction(tr("Save &List..."), this, &TfrmMain::SaveList);
+    mnuFile->addSeparator();
     actFileSettings = mnuFile->addAction(tr("Se&ttings"), this, &TfrmMain::OpenSettings);
     mnuFile->addSeparator();
     actFileExit = mnuFile->addAction(tr("&Exit"), this, &QWidget::close);
@@ -523,6 +526,8 @@ void TfrmMain::UpdateCommands()
     actFileRemove->setEnabled(idle && rows);
     actFileClear->setEnabled(idle && rows);
     actFileStart->setEnabled(idle && rows);
+    actFileOpenList->setEnabled(idle);
+    actFileSaveList->setEnabled(!m_AddBatch);
     actEditAdd->setEnabled(idle);
     // The list's menu acts on a selected row.
     for (QAction* action : {actEditRemove, actEditClear, actEditStart, actInformation})
@@ -695,7 +700,110 @@ std::string TfrmMain::CurrentListText()
 {
     if (!m_SettingsView)
         m_SettingsView = std::make_unique<TIniFile>(GlobalObject->SettingsFile(), true);
-    return ListDocumentText(ListDocumentOf(m_Queue, *m_SettingsView), "");
+    TListDocument document = ListDocumentOf(m_Queue, *m_SettingsView);
+    document.Read = m_ListRead;
+    return ListDocumentText(document, "");
+}
+
+std::string TfrmMain::ChooseListFile(bool save)
+{
+    if (m_ListFileChooser)
+        return m_ListFileChooser(save);
+    const QString start = m_ListFile.Path().empty() ? m_AddFolder : FileNameText(m_ListFile.Path());
+    const QString filter = tr("Tarnwick lists (*.tarnwick)");
+    const QString chosen = save ? QFileDialog::getSaveFileName(this, tr("Save List"), start, filter)
+                                : QFileDialog::getOpenFileName(this, tr("Open List"), start, filter);
+    return FileNameBytes(chosen);
+}
+
+bool TfrmMain::SaveList()
+{
+    if (m_AddBatch)
+        return false;
+    const std::string chosen = ChooseListFile(true);
+    return !chosen.empty() && SaveListTo(WithListExtension(chosen));
+}
+
+bool TfrmMain::SaveListTo(const std::string& path)
+{
+    TListDocument document = ListDocumentOf(m_Queue, TIniFile(GlobalObject->SettingsFile(), true));
+    document.Read = m_ListRead;
+    if (const std::string error = SaveListFile(path, document); !error.empty()) {
+        MessageService().Show("Error",
+                              tr("The list could not be saved to %1: %2.")
+                                  .arg(FileNameText(path), QString::fromStdString(error))
+                                  .toStdString(),
+                              TMsgIcon::Error, mbOk);
+        return false;
+    }
+    m_ListFile.Remember(path, CurrentListText());
+    return true;
+}
+
+bool TfrmMain::ConfirmListChange(const QString& question)
+{
+    if (!m_ListFile.Unsaved(CurrentListText(), m_Queue.Empty()))
+        return true;
+    switch (MessageService().Show("Warning", question.toStdString(), TMsgIcon::Question, mbYes | mbNo | mbCancel)) {
+    case TMsgResult::Yes:
+        return m_ListFile.Path().empty() ? SaveList() : SaveListTo(m_ListFile.Path());
+    case TMsgResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfrmMain::OpenList()
+{
+    if (m_Running || m_AddBatch)
+        return;
+    if (!ConfirmListChange(tr("The list has changes that are not saved in a list file.\nSave them before "
+                              "another list is opened?")))
+        return;
+    const std::string path = ChooseListFile(false);
+    if (path.empty())
+        return;
+    const TListReading reading = ReadListFile(path);
+    if (!reading.Document) {
+        MessageService().Show("Warning",
+                              tr("%1 could not be opened: %2.")
+                                  .arg(FileNameText(path), QString::fromStdString(reading.Error))
+                                  .toStdString(),
+                              TMsgIcon::Warning, mbOk);
+        return;
+    }
+    if (!reading.Skipped.empty()) {
+        QString skipped;
+        for (const std::string& entry : reading.Skipped)
+            skipped += QStringLiteral("\n") + QString::fromStdString(entry);
+        MessageService().Show("Warning",
+                              tr("Some entries of %1 were left out:%2").arg(FileNameText(path), skipped).toStdString(),
+                              TMsgIcon::Warning, mbOk);
+    }
+    ApplyListDocument(path, *reading.Document);
+}
+
+void TfrmMain::ApplyListDocument(const std::string& path, const TListDocument& document)
+{
+    ClearList();
+    try {
+        TIniFile settings(GlobalObject->SettingsFile());
+        ChooseDocumentProfile(document, settings);
+    } catch (const EIniFileException& error) {
+        MessageService().Show("Error", error.what(), TMsgIcon::Error, mbOk);
+    }
+    ShowFormatName();
+    m_ListRead = document.Read;
+    std::vector<std::string> paths;
+    for (const TListFile& file : document.Files)
+        if (m_Restoring.emplace(file.Record.SourceFile, file).second)
+            paths.push_back(file.Record.SourceFile);
+    // The list is the file's once its files are back.
+    m_OpeningList = path;
+    if (paths.empty())
+        m_ListFile.Remember(std::exchange(m_OpeningList, {}), CurrentListText());
+    QueueFiles(paths);
 }
 
 void TfrmMain::RestoreKeptList()
@@ -719,6 +827,7 @@ void TfrmMain::RestoreKeptList()
         return;
     }
     m_KeptText = text.str();
+    m_ListRead = reading.Document->Read;
     std::vector<std::string> paths;
     for (const TListFile& kept : reading.Document->Files)
         if (m_Restoring.emplace(kept.Record.SourceFile, kept).second)
@@ -794,6 +903,8 @@ void TfrmMain::FinishAdding()
 {
     m_AddBatch.reset();
     m_Restoring.clear();
+    if (!m_OpeningList.empty())
+        m_ListFile.Remember(std::exchange(m_OpeningList, {}), CurrentListText());
     pnlAdding->hide();
     UpdateCommands();
     if (!m_AddFailures.empty()) {
@@ -822,9 +933,20 @@ void TfrmMain::btnClearClick()
 {
     if (m_Running || m_Queue.Empty())
         return;
+    if (!ConfirmListChange(tr("The list has changes that are not saved in a list file.\nSave them before the "
+                              "list is cleared?")))
+        return;
+    ClearList();
+}
+
+// A new, empty list that no file holds.
+void TfrmMain::ClearList()
+{
     CCAVC.ClearTasks();
     m_Preview->Stop();
     m_Queue.Clear();
+    m_ListFile.Forget();
+    m_ListRead = TJsonValue();
     RefreshList();
 }
 
@@ -1141,6 +1263,10 @@ void TfrmMain::OutputDone()
 
 bool TfrmMain::FormCloseQuery()
 {
+    // A list no file holds is kept for the next start all the same; one tied to a file would leave it behind.
+    if (!m_ListFile.Path().empty() && m_ListFile.Unsaved(CurrentListText(), m_Queue.Empty()))
+        return ConfirmListChange(tr("The list has changes that are not saved in %1.\nSave them before exiting?")
+                                     .arg(FileNameText(m_ListFile.Path())));
     return MessageService().Show("Warning", "Do you really want to exit?", TMsgIcon::Question,
                                  mbYes | mbNo) == TMsgResult::Yes;
 }

@@ -3,6 +3,7 @@
 #include "app/ConversionRun.h"
 #include "app/FileQueue.h"
 #include "app/JoinTransitions.h"
+#include "app/ListSession.h"
 #include "app/LoudnessProgress.h"
 #include "app/MediaAdder.h"
 #include "app/WindowDrag.h"
@@ -71,10 +72,19 @@ public:
     void RestoreKeptList();
     // Writes the list now when it changed since it was last kept.
     void KeepList();
+    // "Save List...": true once the list is in a file.
+    bool SaveList();
+    // "Open List...": the list and its profile become the file's, after the question on unsaved changes.
+    void OpenList();
+    // The list file the list was last saved to or opened from; "" when none.
+    const std::string& ListFile() const { return m_ListFile.Path(); }
     // Files are still being probed.
     bool Adding() const { return m_AddBatch != nullptr; }
     // Chooses the files for Add in place of the open dialog (tests, scripting).
     void SetFileChooser(std::function<std::vector<std::string>()> chooser) { m_FileChooser = std::move(chooser); }
+    // Chooses the list file for Save List (save: true) and Open List in place of the file dialog; an empty
+    // answer is a cancelled choice.
+    void SetListFileChooser(std::function<std::string(bool save)> chooser) { m_ListFileChooser = std::move(chooser); }
     // Chooses the folder for Browse (here and in the preferences) in place of
     // the folder chooser; an empty answer is a cancelled choice.
     void SetFolderChooser(std::function<std::string()> chooser) { m_FolderChooser = std::move(chooser); }
@@ -147,6 +157,12 @@ private:
     void FinishAdding();
     void AddPendingFiles();
     std::string CurrentListText();
+    std::string ChooseListFile(bool save);
+    bool SaveListTo(const std::string& path);
+    // Asks whether to save a list no file holds before the list is replaced; false when the user cancels.
+    bool ConfirmListChange(const QString& question);
+    void ClearList();
+    void ApplyListDocument(const std::string& path, const TListDocument& document);
     // A probed file of a kept list becomes its row again, with its edits; one that cannot be read stays,
     // marked and unticked.
     void RestoreRow(const TProbeOutcome& outcome, const TListFile& kept);
@@ -180,6 +196,8 @@ private:
     QAction* actFileRemove = nullptr;
     QAction* actFileClear = nullptr;
     QAction* actFileStart = nullptr;
+    QAction* actFileOpenList = nullptr;
+    QAction* actFileSaveList = nullptr;
     QAction* actFileSettings = nullptr;
     QAction* actFileExit = nullptr;
     QAction* actCrop = nullptr;
@@ -241,6 +259,7 @@ private:
 
     std::function<std::vector<std::string>()> m_FileChooser;
     std::function<std::string()> m_FolderChooser;
+    std::function<std::string(bool)> m_ListFileChooser;
     QString m_AddFolder; // where the open dialog starts: the folder of the last Add
     std::unique_ptr<TProbeBatch> m_AddBatch;
     int m_AddDone = 0;
@@ -255,6 +274,9 @@ private:
     std::map<std::string, TListFile> m_Restoring; // files of a kept list still being probed, by path
     std::unique_ptr<TIniFile> m_SettingsView;     // read-only, for the chosen profile of the kept list
     QTimer* tmrKeepList = nullptr;
+    TListFileState m_ListFile;
+    TJsonValue m_ListRead;      // the top of the list's document, for the members this version does not know
+    std::string m_OpeningList; // the list file whose files are being probed
 
     bool m_Running = false;
     TPreparedRun m_Run;

@@ -702,6 +702,56 @@
         <translation>Die Liste Ihrer letzten Sitzung konnte nicht gelesen werden: %1.
 %2 bleibt unverändert, bis Sie die Liste ändern.</translation>
     </message>
+    <message>
+        <source>&amp;Open List...</source>
+        <translation>Liste ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>Save &amp;List...</source>
+        <translation>Liste s&amp;peichern...</translation>
+    </message>
+    <message>
+        <source>Tarnwick lists (*.tarnwick)</source>
+        <translation>Tarnwick-Listen (*.tarnwick)</translation>
+    </message>
+    <message>
+        <source>Save List</source>
+        <translation>Liste speichern</translation>
+    </message>
+    <message>
+        <source>Open List</source>
+        <translation>Liste öffnen</translation>
+    </message>
+    <message>
+        <source>The list could not be saved to %1: %2.</source>
+        <translation>Die Liste konnte nicht in %1 gespeichert werden: %2.</translation>
+    </message>
+    <message>
+        <source>The list has changes that are not saved in a list file.
+Save them before another list is opened?</source>
+        <translation>Die Liste hat Änderungen, die in keiner Listendatei gespeichert sind.
+Vor dem Öffnen einer anderen Liste speichern?</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened: %2.</source>
+        <translation>%1 konnte nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>Some entries of %1 were left out:%2</source>
+        <translation>Einige Einträge von %1 wurden ausgelassen:%2</translation>
+    </message>
+    <message>
+        <source>The list has changes that are not saved in a list file.
+Save them before the list is cleared?</source>
+        <translation>Die Liste hat Änderungen, die in keiner Listendatei gespeichert sind.
+Vor dem Leeren der Liste speichern?</translation>
+    </message>
+    <message>
+        <source>The list has changes that are not saved in %1.
+Save them before exiting?</source>
+        <translation>Die Liste hat Änderungen, die nicht in %1 gespeichert sind.
+Vor dem Beenden speichern?</translation>
+    </message>
 </context>
 <context>
     <name>tarnwick::TfrmPreference</name>

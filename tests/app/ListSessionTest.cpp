@@ -54,4 +54,23 @@ TEST(ListSession, TheListAndItsProfileGoThroughADocumentAndComeBack)
     EXPECT_EQ(elsewhere.ReadString("settings", "FormatCode", ""), "3108") << "a code the catalogue lacks is not taken";
 }
 
+TEST(ListSession, ListFileNamesAndUnsavedWork)
+{
+    EXPECT_EQ(WithListExtension("/v/trip"), "/v/trip.tarnwick");
+    EXPECT_EQ(WithListExtension("/v/trip.tarnwick"), "/v/trip.tarnwick");
+    EXPECT_EQ(WithListExtension("/v/trip.json"), "/v/trip.json") << "a name the user gave an extension keeps it";
+    EXPECT_EQ(WithListExtension("/v.d/trip"), "/v.d/trip.tarnwick");
+
+    TListFileState state;
+    EXPECT_FALSE(state.Unsaved("list A", true)) << "an empty list holds no work";
+    EXPECT_TRUE(state.Unsaved("list A", false)) << "no file holds it";
+    state.Remember("/v/trip.tarnwick", "list A");
+    EXPECT_FALSE(state.Unsaved("list A", false));
+    EXPECT_TRUE(state.Unsaved("list B", false));
+    EXPECT_TRUE(state.Unsaved("empty list", true)) << "emptied, the file still has the files";
+    state.Forget();
+    EXPECT_EQ(state.Path(), "");
+    EXPECT_TRUE(state.Unsaved("list A", false));
+}
+
 } // namespace

@@ -26,7 +26,7 @@ add_through_dialog "$clips" "first clip.mp4" "middle.clip" "second.mp4"
 output="$HOME/Videos/Tarnwick/second_(new).mp4"
 press_start "$output"
 wait_for_run_end 90
-[ -s "$output" ] || x11_fail "no output at $output"
+expect_joined "$output" 8
 
 # The default profile: H.264 320x240 with AAC sound, the three files in one.
 probe()
@@ -35,11 +35,9 @@ probe()
 }
 video=$(probe v:0 stream=codec_name,width,height)
 audio=$(probe a:0 stream=codec_name)
-duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$output")
-x11_log "output: video $video, audio $audio, $duration s"
+x11_log "output: video $video, audio $audio"
 [ "$video" = "h264,320,240" ] || x11_fail "video stream is '$video'"
 [ "$audio" = "aac" ] || x11_fail "audio stream is '$audio'"
-awk -v d="$duration" 'BEGIN { exit !(d > 7.6 && d < 8.4) }' || x11_fail "duration $duration s, expected 8 s"
 
 close_program
 x11_log "joined $output by mouse"

@@ -100,3 +100,14 @@ wait_for_run_end()
     done
     wait_until_alone "$MAIN" "$limit"
 }
+
+# expect_joined OUTPUT SECONDS: the output is there and lasts SECONDS (within 0.4 s), by ffprobe.
+expect_joined()
+{
+    local output=$1 expected=$2 duration
+    [ -s "$output" ] || x11_fail "no output at $output"
+    duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$output")
+    x11_log "output: $duration s"
+    awk -v d="$duration" -v e="$expected" 'BEGIN { exit !(d > e - 0.4 && d < e + 0.4) }' ||
+        x11_fail "duration $duration s, expected $expected s"
+}

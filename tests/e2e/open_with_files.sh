@@ -35,10 +35,7 @@ settle
 output="$HOME/Videos/Tarnwick/middle_(new).mp4"
 press_start "$output"
 wait_for_run_end 90
-[ -s "$output" ] || x11_fail "no output at $output"
-duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$output")
-x11_log "output: $duration s"
-awk -v d="$duration" 'BEGIN { exit !(d > 7.6 && d < 8.4) }' || x11_fail "duration $duration s, expected 8 s"
+expect_joined "$output" 8
 
 close_program
 x11_log "three files from two starts joined in one window"
