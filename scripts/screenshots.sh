@@ -134,6 +134,16 @@ shot_file_list()
     screenshot "$shots/file-list.png" "$MAIN" || x11_fail "no screenshot of the file list"
 }
 
+# The File menu with the list's own commands.
+shot_file_menu()
+{
+    click_at "$MAIN" 28 45                    # menubtnFile
+    sleep 0.5
+    screenshot "$shots/file-menu.png" "$MAIN" || x11_fail "no screenshot of the File menu"
+    key Escape
+    settle
+}
+
 # The list's menu with "Transition to next" open for the selected row (disabled entries are passed over).
 shot_transition_menu()
 {
@@ -293,6 +303,7 @@ shot_picker
 shot_settings
 shot_preference
 shot_file_list
+shot_file_menu
 shot_preview
 shot_transition_menu
 shot_information
