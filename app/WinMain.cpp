@@ -859,8 +859,10 @@ void TfrmMain::RestoreRow(const TProbeOutcome& outcome, const TListFile& kept)
     row.ReadObject = kept.Read;
     row.ReadWatermarks = kept.ReadWatermarks;
     row.Checked = kept.Ticked && outcome.Kind == TProbeOutcome::Probed;
-    if (outcome.Kind != TProbeOutcome::Probed)
+    if (outcome.Kind != TProbeOutcome::Probed) {
         row.Missing = outcome.Reason.empty() ? "it is not a file" : outcome.Reason;
+        m_RestoredMissing.push_back(outcome.Path + " (" + row.Missing + ")");
+    }
     m_Queue.SelectOnly(0);
     RefreshList();
 }
@@ -911,6 +913,17 @@ void TfrmMain::FinishAdding()
         const std::vector<TProbeOutcome> failures = std::move(m_AddFailures);
         m_AddFailures.clear();
         MessageService().Show("Warning", AddFailuresText(failures), TMsgIcon::Warning, mbOk);
+    }
+    if (!m_RestoredMissing.empty()) {
+        QString missing;
+        for (const std::string& file : std::exchange(m_RestoredMissing, {}))
+            missing += QStringLiteral("\n") + FileNameText(file);
+        MessageService().Show(
+            "Warning",
+            tr("These files of the list cannot be used; they stay in it, greyed, and cannot be ticked:%1")
+                .arg(missing)
+                .toStdString(),
+            TMsgIcon::Warning, mbOk);
     }
     m_Preview->FilesAdded();
     MeasureInBackground(AllRows());

@@ -266,6 +266,7 @@ private:
     std::string m_AddExtension;
     std::string m_AddZoom;
     std::vector<TProbeOutcome> m_AddFailures;
+    std::vector<std::string> m_RestoredMissing; // files of a kept or opened list that cannot be used, with why
     std::vector<std::string> m_PendingFiles; // handed over while the list could not take them
     // The session list: written on its own thread; the text last written or read; kept only once the
     // list it held has been brought back (or found unreadable), so that nothing is lost before.

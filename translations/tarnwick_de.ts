@@ -752,6 +752,10 @@ Save them before exiting?</source>
         <translation>Die Liste hat Änderungen, die nicht in %1 gespeichert sind.
 Vor dem Beenden speichern?</translation>
     </message>
+    <message>
+        <source>These files of the list cannot be used; they stay in it, greyed, and cannot be ticked:%1</source>
+        <translation>Diese Dateien der Liste können nicht verwendet werden; sie bleiben ausgegraut in ihr und können nicht angehakt werden:%1</translation>
+    </message>
 </context>
 <context>
     <name>tarnwick::TfrmPreference</name>

@@ -55,7 +55,12 @@ TEST_F(KeptListTest, TheListComesBackAsItWasLeftWithGoneFilesMarked)
 
     Window->RestoreKeptList();
     ASSERT_TRUE(WaitUntil([this] { return !Window->Adding() && Window->Queue().Count() == 3; }));
-    EXPECT_TRUE(Messages.Shown.empty()) << "a gone file is marked, not reported";
+    ASSERT_EQ(Messages.Shown.size(), 1u) << "a gone file is told once, and kept";
+    EXPECT_NE(Messages.Shown[0].Text.find("cannot be used; they stay in it, greyed, and cannot be ticked:\n" +
+                                          Home() + "/gone since.mp4 ("),
+              std::string::npos)
+        << Messages.Shown[0].Text;
+    Messages.Shown.clear();
     const TFileQueue& queue = Window->Queue();
     EXPECT_EQ(queue.Row(0).Record->TrimStart, 500'000);
     EXPECT_EQ(queue.Row(0).Record->Transition, "fade:1");
