@@ -18,11 +18,13 @@ void WriteInitialSettings(const std::string& catalogFile, const std::string& set
         {"snapBmp", "1"},      {"snapJpg", "1"},               {"jpgCmp", "30"},  {"skinIndex", "0"},
         {"OutPutFormat", "0"},
     };
-    for (const auto& [key, value] : defaults)
-        settings.WriteString("settings", key, value);
     const TFormatCatalogue catalogue(catalogFile);
-    for (const int code : AllProfileCodes())
-        EnsureProfileChoices(settings, catalogue, code);
+    settings.Update([&] {
+        for (const auto& [key, value] : defaults)
+            settings.WriteString("settings", key, value);
+        for (const int code : AllProfileCodes())
+            EnsureProfileChoices(settings, catalogue, code);
+    });
 }
 
 } // namespace tarnwick

@@ -134,49 +134,52 @@ TProfileChoices DefaultChoices(const TFormatCatalogue& catalogue, int code)
 
 void StoreChoices(TIniFile& settings, const TFormatCatalogue& catalogue, int code, const TProfileChoices& choices)
 {
-    const std::string section = ProfileSectionName(code);
-    settings.WriteString(section, "Description", ProfileName(code));
-    const std::pair<const char*, int> indexes[] = {
-        {"iVideoSize", choices.VideoSize},   {"iVideoBitRate", choices.VideoBitRate},
-        {"iVideoEncoder", choices.VideoEncoder}, {"iFrameRate", choices.FrameRate},
-        {"iSampleRate", choices.SampleRate}, {"iAudioBitRate", choices.AudioBitRate},
-        {"iChannel", choices.Channel},       {"iVolume", choices.Volume},
-        {"iAudioEncoder", choices.AudioEncoder}};
-    for (const auto& [key, index] : indexes)
-        settings.WriteInteger(section, key, index);
-    settings.WriteString(section, "paraVideoSize", choices.VideoSizeText);
-    settings.WriteString(section, "paraVideoBitRate", choices.VideoBitRateText);
-    settings.WriteString(section, "paraFrameRate", choices.FrameRateText);
-    if (choices.Zoom >= 0 && choices.Zoom < 4)
-        settings.WriteString(section, "paraZoom", kZoomWords[choices.Zoom]);
-    if (const auto encoder = VideoEncoderName(choices.VideoEncoderEntry)) {
-        settings.WriteString(section, "paraVideoEncoder", *encoder);
-        if (*encoder == "libx264")
-            CopyH264Extras(settings, catalogue, code, section);
-    }
-    settings.WriteString(section, "paraSampleRate", choices.SampleRateText);
-    settings.WriteString(section, "paraAudioBitRate", choices.AudioBitRateText);
-    if (const auto channel = ChannelValue(choices.ChannelEntry))
-        settings.WriteString(section, "paraChannel", *channel);
-    if (const auto volume = VolumeValue(choices.VolumeEntry))
-        settings.WriteString(section, "paraVolume", *volume);
-    // Rate control is stored only for profiles that offer a choice of it.
-    if (!choices.RateControl.empty()) {
-        settings.WriteString(section, "paraRateControl", choices.RateControl);
-        settings.WriteInteger(section, "iQuality", choices.Quality);
-        settings.WriteString(section, "paraQuality", choices.QualityText);
-        if (catalogue.ChoiceList(code, "SizeLimit")) {
-            settings.WriteInteger(section, "iSizeLimit", choices.SizeLimit);
-            settings.WriteString(section, "paraSizeLimit", choices.SizeLimitText);
+    // One replacement of the settings file for the whole profile.
+    settings.Update([&] {
+        const std::string section = ProfileSectionName(code);
+        settings.WriteString(section, "Description", ProfileName(code));
+        const std::pair<const char*, int> indexes[] = {
+            {"iVideoSize", choices.VideoSize},   {"iVideoBitRate", choices.VideoBitRate},
+            {"iVideoEncoder", choices.VideoEncoder}, {"iFrameRate", choices.FrameRate},
+            {"iSampleRate", choices.SampleRate}, {"iAudioBitRate", choices.AudioBitRate},
+            {"iChannel", choices.Channel},       {"iVolume", choices.Volume},
+            {"iAudioEncoder", choices.AudioEncoder}};
+        for (const auto& [key, index] : indexes)
+            settings.WriteInteger(section, key, index);
+        settings.WriteString(section, "paraVideoSize", choices.VideoSizeText);
+        settings.WriteString(section, "paraVideoBitRate", choices.VideoBitRateText);
+        settings.WriteString(section, "paraFrameRate", choices.FrameRateText);
+        if (choices.Zoom >= 0 && choices.Zoom < 4)
+            settings.WriteString(section, "paraZoom", kZoomWords[choices.Zoom]);
+        if (const auto encoder = VideoEncoderName(choices.VideoEncoderEntry)) {
+            settings.WriteString(section, "paraVideoEncoder", *encoder);
+            if (*encoder == "libx264")
+                CopyH264Extras(settings, catalogue, code, section);
         }
-    }
-    if (const auto encoder = AudioEncoderName(choices.AudioEncoderEntry)) {
-        settings.WriteString(section, "paraAudioEncoder", *encoder);
-        if (*encoder == "libgsm") { // GSM is narrow-band mono only
-            settings.WriteString(section, "paraSampleRate", "8000");
-            settings.WriteString(section, "paraChannel", "1");
+        settings.WriteString(section, "paraSampleRate", choices.SampleRateText);
+        settings.WriteString(section, "paraAudioBitRate", choices.AudioBitRateText);
+        if (const auto channel = ChannelValue(choices.ChannelEntry))
+            settings.WriteString(section, "paraChannel", *channel);
+        if (const auto volume = VolumeValue(choices.VolumeEntry))
+            settings.WriteString(section, "paraVolume", *volume);
+        // Rate control is stored only for profiles that offer a choice of it.
+        if (!choices.RateControl.empty()) {
+            settings.WriteString(section, "paraRateControl", choices.RateControl);
+            settings.WriteInteger(section, "iQuality", choices.Quality);
+            settings.WriteString(section, "paraQuality", choices.QualityText);
+            if (catalogue.ChoiceList(code, "SizeLimit")) {
+                settings.WriteInteger(section, "iSizeLimit", choices.SizeLimit);
+                settings.WriteString(section, "paraSizeLimit", choices.SizeLimitText);
+            }
         }
-    }
+        if (const auto encoder = AudioEncoderName(choices.AudioEncoderEntry)) {
+            settings.WriteString(section, "paraAudioEncoder", *encoder);
+            if (*encoder == "libgsm") { // GSM is narrow-band mono only
+                settings.WriteString(section, "paraSampleRate", "8000");
+                settings.WriteString(section, "paraChannel", "1");
+            }
+        }
+    });
 }
 
 bool EnsureProfileChoices(TIniFile& settings, const TFormatCatalogue& catalogue, int code)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <strings.h>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,8 @@ TIniFile::TStamp TIniFile::CurrentStamp() const
 // stamp changes.
 void TIniFile::Refresh() const
 {
+    if (m_Updating > 0)
+        return;
     const TStamp stamp = CurrentStamp();
     if (m_ReadOnly && stamp == m_Stamp && stamp.Size >= 0)
         return;
@@ -258,7 +261,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
             previous.Ending = ending;
         lines.insert(lines.begin() + insertAt, TLine{text, ending});
     }
-    Save(lines);
+    Save(std::move(lines));
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)
@@ -280,7 +283,7 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key)
         return;
     std::vector<TLine> lines = m_Lines;
     lines.erase(lines.begin() + line);
-    Save(lines);
+    Save(std::move(lines));
 }
 
 void TIniFile::EraseSection(const std::string& section)
@@ -291,16 +294,21 @@ void TIniFile::EraseSection(const std::string& section)
         return;
     std::vector<TLine> lines = m_Lines;
     lines.erase(lines.begin() + header, lines.begin() + SectionEnd(header));
-    Save(lines);
+    Save(std::move(lines));
 }
 
 // Writes a temporary file beside the target and renames it over the target, so
 // that a crash or a full disk leaves the old file whole.
-void TIniFile::Save(const std::vector<TLine>& lines)
+void TIniFile::Save(std::vector<TLine> lines)
 {
     const std::string failure = "Unable to write to " + m_FileName;
     if (m_ReadOnly)
         throw EIniFileException(failure);
+    if (m_Updating > 0) {
+        m_Lines = std::move(lines);
+        m_Pending = true;
+        return;
+    }
     const std::string target = ResolvedPath(m_FileName);
     std::string content;
     for (const TLine& line : lines)
@@ -308,7 +316,23 @@ void TIniFile::Save(const std::vector<TLine>& lines)
 
     if (!ReplaceFileContent(target, content))
         throw EIniFileException(failure);
-    m_Lines = lines;
+    m_Lines = std::move(lines);
+}
+
+void TIniFile::Update(const std::function<void()>& writes)
+{
+    Refresh();
+    ++m_Updating;
+    try {
+        writes();
+    } catch (...) {
+        // What the group wrote before it failed is dropped: the file is read again at the next access.
+        if (--m_Updating == 0)
+            m_Pending = false;
+        throw;
+    }
+    if (--m_Updating == 0 && std::exchange(m_Pending, false))
+        Save(m_Lines);
 }
 
 } // namespace tarnwick

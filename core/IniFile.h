@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     void WriteBool(const std::string& section, const std::string& key, bool value); // "1"/"0"
     void DeleteKey(const std::string& section, const std::string& key);
     void EraseSection(const std::string& section);
+    // Runs writes that belong together and writes the file once at the end: the group lands whole or not
+    // at all, and a large file is not replaced once per key. Reads within see the writes made so far.
+    void Update(const std::function<void()>& writes);
 
 private:
     struct TStamp {
@@ -56,7 +60,7 @@ private:
     };
     void Refresh() const;
     TStamp CurrentStamp() const;
-    void Save(const std::vector<TLine>& lines);
+    void Save(std::vector<TLine> lines);
     int FindSection(const std::string& section) const;                 // header line or -1
     int SectionEnd(int header) const;                                  // first line after the section
     int FindKey(int header, const std::string& key) const;             // line or -1
@@ -66,6 +70,8 @@ private:
     bool m_ReadOnly;
     mutable std::vector<TLine> m_Lines;
     mutable TStamp m_Stamp;
+    int m_Updating = 0;     // depth of Update calls: the lines in memory are the file's until the end
+    bool m_Pending = false; // a write within an Update waits for its end
 };
 
 // Text helpers shared by the settings layer and the catalogue.

@@ -159,6 +159,32 @@ TEST(IniFile, WritesReplaceTheFileAtomically)
     EXPECT_EQ(reader.ReadString("s", "a", ""), "3");
 }
 
+TEST(IniFile, AGroupOfWritesLandsWholeInOneReplacement)
+{
+    TTempDir folder;
+    const std::string path = folder.File("g.ini");
+    WriteFile(path, "[s]\na=1\n");
+    TIniFile ini(path);
+    const ino_t before = InodeOf(path);
+    ini.Update([&] {
+        ini.WriteString("s", "a", "2");
+        ini.Update([&] { ini.WriteString("t", "b", "3"); }); // a group within a group waits for the outer one
+        EXPECT_EQ(ini.ReadString("s", "a", ""), "2") << "the group's own reads see its writes";
+        EXPECT_EQ(ReadFile(path), "[s]\na=1\n") << "nothing reaches the file before the group ends";
+        EXPECT_EQ(InodeOf(path), before);
+    });
+    EXPECT_EQ(ReadFile(path), "[s]\na=2\n\n[t]\nb=3\n");
+
+    // A group that fails leaves the file as it was.
+    EXPECT_THROW(ini.Update([&] {
+        ini.WriteString("s", "a", "4");
+        throw std::runtime_error("broken");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadFile(path), "[s]\na=2\n\n[t]\nb=3\n");
+    EXPECT_EQ(ini.ReadString("s", "a", ""), "2");
+}
+
 TEST(IniFile, FailedWritesThrowAndLeaveTheFile)
 {
     TTempDir folder;
