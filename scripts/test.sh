@@ -23,9 +23,14 @@ tail -n 4 build/package.log
 ./tests/package/installed_package_test.sh build/package/tarnwick_*_amd64.deb
 
 ./scripts/build.sh asan
+# Likewise the thread sanitizer's build goes on beside the sanitizer tests.
+./scripts/tsan-test.sh --build-only >build/tsan-build.log 2>&1 &
+building=$!
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build/asan --output-on-failure -j2
+    ctest --test-dir build/asan --output-on-failure -j2 || status=1
+wait "$building" || { cat build/tsan-build.log; exit 1; }
+[ "$status" -eq 0 ] || exit 1
 
 ./scripts/tsan-test.sh

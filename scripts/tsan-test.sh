@@ -3,9 +3,11 @@
 # run without widgets) with the thread sanitizer and runs them; any report
 # fails its test. The widget tests are left out: Qt is not built with the
 # sanitizer, so it sees nothing of their threads and they run many times slower.
+# Usage: tsan-test.sh [--build-only]
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh tsan tarnwick_engine_tests tarnwick_player_tests tarnwick_cli_tests tarnwick_app_tests
+[ "${1:-}" != --build-only ] || exit 0
 export TSAN_OPTIONS="suppressions=$(pwd)/tests/tsan.supp second_deadlock_stack=1"
 status=0
 for area in engine player cli app; do
