@@ -700,9 +700,14 @@ std::string TfrmMain::CurrentListText()
 {
     if (!m_SettingsView)
         m_SettingsView = std::make_unique<TIniFile>(GlobalObject->SettingsFile(), true);
-    TListDocument document = ListDocumentOf(m_Queue, *m_SettingsView);
+    return ListDocumentText(CurrentListDocument(*m_SettingsView), "");
+}
+
+TListDocument TfrmMain::CurrentListDocument(const TIniFile& settings) const
+{
+    TListDocument document = ListDocumentOf(m_Queue, settings);
     document.Read = m_ListRead;
-    return ListDocumentText(document, "");
+    return document;
 }
 
 std::string TfrmMain::ChooseListFile(bool save)
@@ -726,8 +731,7 @@ bool TfrmMain::SaveList()
 
 bool TfrmMain::SaveListTo(const std::string& path)
 {
-    TListDocument document = ListDocumentOf(m_Queue, TIniFile(GlobalObject->SettingsFile(), true));
-    document.Read = m_ListRead;
+    const TListDocument document = CurrentListDocument(TIniFile(GlobalObject->SettingsFile(), true));
     if (const std::string error = SaveListFile(path, document); !error.empty()) {
         MessageService().Show("Error",
                               tr("The list could not be saved to %1: %2.")

@@ -157,6 +157,8 @@ private:
     void FinishAdding();
     void AddPendingFiles();
     std::string CurrentListText();
+    // The list's document with the members of the document it came from.
+    TListDocument CurrentListDocument(const TIniFile& settings) const;
     std::string ChooseListFile(bool save);
     bool SaveListTo(const std::string& path);
     // Asks whether to save a list no file holds before the list is replaced; false when the user cancels.
