@@ -1,8 +1,8 @@
 #include "app/FileListView.h"
 
-#include "app/FileQueue.h"
+#include "join/FileQueue.h"
 #include "app/QtFileNames.h"
-#include "app/RunEdits.h"
+#include "join/RunEdits.h"
 #include "core/MessageService.h"
 #include "engine/common/ProgramFolder.h"
 #include "ui/FocusMark.h"

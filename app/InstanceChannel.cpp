@@ -1,6 +1,6 @@
 #include "app/InstanceChannel.h"
 
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 
 #include <QDir>
 #include <QLocalServer>

@@ -1,9 +1,9 @@
 #include "app/Preferences.h"
 
-#include "app/EvenLoudness.h"
-#include "app/FolderRules.h"
-#include "app/JoinTransitions.h"
-#include "core/GlobalUnit.h"
+#include "join/EvenLoudness.h"
+#include "join/FolderRules.h"
+#include "join/JoinTransitions.h"
+#include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "core/SettingsKeys.h"
 

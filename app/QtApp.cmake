@@ -36,6 +36,9 @@ add_library(tarnwick_app_ui STATIC
     WinDirectory.cpp
     WinDirectory.h
     WinMain.cpp
+    WinMainListCommands.cpp
+    WinMainListFiles.cpp
+    WinMainStart.cpp
     WinMain.h
     WinPreference.cpp
     WinPreference.h

@@ -1,7 +1,7 @@
 #include "app/SnapshotFiles.h"
 
 #include "app/QtFileNames.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "core/SettingsKeys.h"
 

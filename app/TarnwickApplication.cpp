@@ -1,7 +1,7 @@
 #include "app/TarnwickApplication.h"
 
 #include "app/ErrorReporter.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/MessageService.h"
 #include "ui/Icons.h"
 

@@ -1,7 +1,7 @@
 #include "app/Translations.h"
 
 #include "app/QtFileNames.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

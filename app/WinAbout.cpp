@@ -2,7 +2,7 @@
 
 #include "app/TarnwickApplication.h"
 #include "core/DesktopShell.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/WinCover.h"
 
 #include "app/QtFileNames.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 
 #include <QFile>
 #include <QFileInfo>

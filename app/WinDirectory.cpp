@@ -1,7 +1,7 @@
 #include "app/WinDirectory.h"
 
 #include "app/QtFileNames.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/MessageService.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FolderRules.h"
+#include "join/FolderRules.h"
 
 #include <QDialog>
 

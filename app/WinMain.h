@@ -1,16 +1,16 @@
 #pragma once
 
-#include "app/ConversionRun.h"
-#include "app/FileQueue.h"
-#include "app/JoinTransitions.h"
-#include "app/ListSession.h"
+#include "join/ConversionRun.h"
+#include "join/FileQueue.h"
+#include "join/JoinTransitions.h"
+#include "join/ListSession.h"
 #include "app/LoudnessProgress.h"
-#include "app/MediaAdder.h"
+#include "join/MediaAdder.h"
 #include "app/WindowDrag.h"
 #include "core/FileReplace.h"
 #include "core/IniFile.h"
 #include "core/ListDocument.h"
-#include "engine/conversion/FFmpegVCL.h"
+#include "engine/conversion/ConversionComponent.h"
 
 #include <QImage>
 #include <QPoint>
@@ -45,6 +45,7 @@ class TfrmSettings;
 class TfrmAbout;
 class TfrmFileInfo;
 class TfrmTrim;
+class TPlayerDialog;
 class TMainPreview;
 
 // The main window: fixed size, no system frame, its own title bar; the file
@@ -127,6 +128,8 @@ private:
     void OpenSettings();
     void btnOptionsClick();
     void ShowFileInformation();
+    // A dialog that plays the row's file edits its record; the row shows what it stored.
+    void EditRowIn(TPlayerDialog& dialog, TlvFilesRecord& record);
     void OpenTrim();
     void OpenCrop();
     void OpenWaterMark();

@@ -2,10 +2,10 @@
 
 #include "app/QtFileNames.h"
 #include "app/SnapshotFiles.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/MessageService.h"
 #include "engine/common/TextRoutines.h"
-#include "engine/conversion/FFmpegVCL.h"
+#include "engine/conversion/ConversionComponent.h"
 #include "ui/FormHelpers.h"
 #include "ui/Icons.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConversionRun.h"
+#include "join/ConversionRun.h"
 
 #include <QDialog>
 #include <QImage>

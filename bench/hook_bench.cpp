@@ -3,7 +3,7 @@
 // and once without, in alternating runs, and prints wall and CPU time and the
 // ratio (with hook / without).
 #include "bench/BenchClips.h"
-#include "engine/conversion/FFmpegVCL.h"
+#include "engine/conversion/ConversionComponent.h"
 #include "engine/ffmpeg/EngineRuntime.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
 

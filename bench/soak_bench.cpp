@@ -3,7 +3,7 @@
 // the process: resident memory after the first minute of output and at its peak, the thread count
 // before and after every run, and whether progress ever went back. The ffmpeg program joins the
 // same clips with its concat demuxer as the peer for time and peak memory.
-#include "engine/conversion/FFmpegVCL.h"
+#include "engine/conversion/ConversionComponent.h"
 #include "engine/ffmpeg/EngineRuntime.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "tests/support/MediaChecks.h"

@@ -3,12 +3,12 @@
 // item on every frame, and has Debian's ffmpeg program do the same join with
 // drawtext and overlay, in alternating runs. Prints wall and CPU time of each
 // and the ratios (with watermarks / without; ours / ffmpeg).
-#include "app/RunEdits.h"
+#include "join/RunEdits.h"
 #include "bench/BenchClips.h"
 #include "bench/BenchRun.h"
 #include "editing/Watermark.h"
 #include "editing/WatermarkArt.h"
-#include "engine/conversion/FFmpegVCL.h"
+#include "engine/conversion/ConversionComponent.h"
 #include "engine/ffmpeg/EngineRuntime.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
 

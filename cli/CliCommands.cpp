@@ -6,17 +6,17 @@
 #include "engine/probe/AVProbe.h"
 #include "engine/probe/LoudnessScan.h"
 
-#include "app/ConversionRun.h"
+#include "join/ConversionRun.h"
 #include "catalogue/FormatCatalogue.h"
 #include "cli/EditArguments.h"
 #include "cli/JsonReports.h"
 #include "core/CommandHelp.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "core/MessageService.h"
 #include "core/SettingsKeys.h"
 #include "engine/common/TextRoutines.h"
-#include "engine/conversion/FFmpegVCL.h"
+#include "engine/conversion/ConversionComponent.h"
 #include "engine/options/OptionRecords.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "editing/PlayerControls.h"
 
 #include "editing/CropFrame.h"
-#include "editing/Tracker2.h"
+#include "editing/TrackBar.h"
 #include "media/CustomPlayer.h"
 #include "ui/FormHelpers.h"
 

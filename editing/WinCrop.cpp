@@ -5,9 +5,7 @@
 #include "editing/PictureEffects.h"
 #include "editing/PlayerControls.h"
 #include "editing/RectTracker.h"
-#include "editing/Tracker2.h"
-#include "engine/common/ProgramFolder.h"
-#include "media/PlayerView.h"
+#include "editing/TrackBar.h"
 #include "ui/FormHelpers.h"
 #include "ui/Icons.h"
 
@@ -20,7 +18,6 @@
 #include <QPalette>
 #include <QPainter>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -40,12 +37,10 @@ namespace {
                                                           QT_TRANSLATE_NOOP("tarnwick::TfrmCrop", "Letterbox"),
                                                           QT_TRANSLATE_NOOP("tarnwick::TfrmCrop", "Pan and Scan")};
 
-constexpr int kWidth = 870;
-constexpr int kHeight = 600;
+const QSize kSize(870, 600);
 const QRect kPreviewPane(10, 10, 420, 303);
 const QRect kOutputPane(440, 10, 420, 303);
 const QColor kPaneColour(0xA6, 0xCA, 0xF0);
-const QColor kTrack(0x20, 0x4B, 0x8B);
 // The pixels at the bars' ends that a drag does not reach.
 constexpr int kSeekReserve = 15;
 constexpr int kVolumeReserve = 20;
@@ -105,15 +100,10 @@ private:
     QImage m_Picture;
 };
 
-TfrmCrop::TfrmCrop(QWidget* parent) : QDialog(parent)
+TfrmCrop::TfrmCrop(QWidget* parent) : TPlayerDialog(parent, "frmCrop", tr("Crop"), kSize)
 {
-    setObjectName(QStringLiteral("frmCrop"));
-    setWindowTitle(tr("Crop"));
-    setModal(true);
-    setFixedSize(kWidth, kHeight);
     CreateControls();
-    if (!TCustomPlayer::LibrariesLoaded())
-        VAVoduri.LoadLibraries(ProgramFolder() + "LibAV");
+    LoadPlayerLibraries();
 }
 
 TfrmCrop::~TfrmCrop() { Shutdown(); }
@@ -136,22 +126,15 @@ void TfrmCrop::CreateControls()
         RectTrackerMouseUp(button);
     };
     // The player draws here unseen; the dialog paints the frames it hands over.
-    pnlScreen = Named(new TPlayerView(this), "pnlScreen");
-    pnlScreen->setGeometry(0, 0, 65, 65);
-    pnlScreen->hide();
+    CreateHiddenScreen("pnlScreen", 100, [this] { PaintPreview(); });
 
     // The player's controls on the dark ground their pictures are drawn for.
     QWidget* pnlPlayer = PlayerPanel("pnlPlayer", QRect(10, 318, 850, 76), this);
 
-    trcPreview = PlayerBar("trcPreview", pnlPlayer, kTrack);
-    trcPreview->setGeometry(6, 4, 838, 18);
-    trcPreview->setEnabled(false);
-    trcPreview->installEventFilter(this);
+    CreateSeekBar(pnlPlayer, QRect(6, 4, 838, 18));
     std::tie(lblTime, lblPTS) = PlayerClocks(QRect(8, 24, 834, 18), 90, kStoppedTime, pnlPlayer);
 
-    imgbtnPlay = PlayerButton("imgbtnPlay", tr("Play"), TIconId::Play, pnlPlayer);
-    imgbtnpause = PlayerButton("imgbtnpause", tr("Pause"), TIconId::Pause, pnlPlayer);
-    imgbtnStop = PlayerButton("imgbtnStop", tr("Stop"), TIconId::Stop, pnlPlayer);
+    CreatePlayerButtons(pnlPlayer, tr("Play"), tr("Pause"), tr("Stop"));
     int x = 6;
     for (QToolButton* button : {imgbtnPlay, imgbtnpause, imgbtnStop}) {
         button->setGeometry(x, 42, 30, 30);
@@ -164,7 +147,7 @@ void TfrmCrop::CreateControls()
     imgbtnMute = PlayerButton("imgbtnMute", tr("Mute"), TIconId::SoundOn, pnlPlayer);
     imgbtnMute->setGeometry(696, 42, 30, 30);
     imgbtnMute->setAutoRaise(true);
-    trcVolume = PlayerBar("trcVolume", pnlPlayer, kTrack);
+    trcVolume = PlayerBar("trcVolume", pnlPlayer, kPlayerTrack);
     trcVolume->SetMax(kMaxVolume);
     trcVolume->setGeometry(734, 48, 108, 18);
     trcVolume->installEventFilter(this);
@@ -175,34 +158,14 @@ void TfrmCrop::CreateControls()
     pgcEdit->addTab(CreateEffectPage(), tr("Effect"));
     pgcEdit->setCurrentIndex(1);
 
-    btnDefault = Named(new QPushButton(tr("&Default"), this), "btnDefault");
-    btnDefault->setGeometry(10, 560, 90, 28);
-    btnOk = Named(new QPushButton(tr("Ok"), this), "btnOk");
-    btnOk->setGeometry(670, 560, 90, 28);
-    btnCancel = Named(new QPushButton(tr("Cancel"), this), "btnCancel");
-    btnCancel->setGeometry(770, 560, 90, 28);
-    // The title bar's close button does the same; this one is for closing the dialog by name.
-    btnClose = Named(new QPushButton(tr("Close"), this), "btnClose");
-    btnClose->hide();
-    for (QPushButton* button : {btnDefault, btnCancel, btnCropReset, btnEffectReset})
-        button->setAutoDefault(false);
-    btnOk->setDefault(true);
+    btnDefault = CreateFootRow({560, 28, 10, 670, 770}, "btnDefault", tr("&Default"), tr("Ok"), tr("Cancel"),
+                               tr("Close"));
 
-    tmrPreview = new QTimer(this);
-    tmrPreview->setInterval(100);
-
-    connect(imgbtnPlay, &QToolButton::clicked, this, &TfrmCrop::imgbtnPlayClick);
-    connect(imgbtnpause, &QToolButton::clicked, this, &TfrmCrop::imgbtnPauseClick);
-    connect(imgbtnStop, &QToolButton::clicked, this, &TfrmCrop::imgbtnStopClick);
     connect(imgbtnMute, &QToolButton::pressed, this, &TfrmCrop::imgbtnMuteClick);
     connect(trcVolume, &TTrackBar2::OnChange, this, &TfrmCrop::trcVolumeChange);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmCrop::btnDefaultClick);
     connect(btnCropReset, &QPushButton::clicked, this, &TfrmCrop::btnDefaultClick);
     connect(btnEffectReset, &QPushButton::clicked, this, &TfrmCrop::btnEffectResetClick);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmCrop::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(tmrPreview, &QTimer::timeout, this, &TfrmCrop::PaintPreview);
 }
 
 QWidget* TfrmCrop::CreateCropPage()
@@ -216,6 +179,7 @@ QWidget* TfrmCrop::CreateCropPage()
     for (const char* entry : kZoomEntries)
         cmbZoom->addItem(tr(entry));
     btnCropReset = Named(new QPushButton(tr("Reset"), page), "btnCropReset");
+    btnCropReset->setAutoDefault(false);
 
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(14, 12, 14, 12);
@@ -284,6 +248,7 @@ QWidget* TfrmCrop::CreateEffectPage()
         ++index;
     }
     btnEffectReset = Named(new QPushButton(tr("Reset"), page), "btnEffectReset");
+    btnEffectReset->setAutoDefault(false);
     grid->addWidget(btnEffectReset, 2, 5);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
@@ -291,38 +256,10 @@ QWidget* TfrmCrop::CreateEffectPage()
     return page;
 }
 
-bool TfrmCrop::Edit(TlvFilesRecord& record, const std::string& settingsFile)
+void TfrmCrop::RecordShown()
 {
-    m_Record = &record;
-    m_SettingsFile = settingsFile;
-    m_Stored = false;
-    m_ShowHandled = false;
-    m_Closed = false;
-    m_Open.Reset();
-    exec();
-    m_Record = nullptr;
-    return m_Stored;
-}
-
-void TfrmCrop::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_Record == nullptr || m_ShowHandled)
-        return;
-    m_ShowHandled = true;
     // Once the dialog is up: opening the file waits for the player.
     QTimer::singleShot(0, this, &TfrmCrop::FormShow);
-}
-
-void TfrmCrop::AttachPlayer()
-{
-    VAVoduri.OnFileOpen = [this](TCustomPlayer*, int64_t duration, int, int, int&, int&) {
-        VAVoduriFileOpen(duration);
-    };
-    VAVoduri.OnPosition = [this](TCustomPlayer*, int64_t position) { VAVoduriPosition(position); };
-    VAVoduri.OnState = [this](TCustomPlayer*, TPlayState state) { VAVoduriState(state); };
-    VAVoduri.OnHook = [this](TCustomPlayer*, TBitmap24& bitmap, int64_t) { VAVoduriHook(bitmap); };
-    VAVoduri.Hook = true;
 }
 
 void TfrmCrop::FormShow()
@@ -352,43 +289,27 @@ void TfrmCrop::FormShow()
     m_Muted = settings.ReadInteger(keys::kSettings, keys::kMute, 0) == 1;
     ShowMute();
 
-    AttachPlayer();
+    AttachPlayer(prPosition | prFrames);
     if (!OpenFile() || m_Closed) {
-        imgbtnPlay->setEnabled(false);
-        imgbtnpause->setEnabled(false);
-        imgbtnStop->setEnabled(false);
+        EnablePlayer(false, false, false);
         // "Ok" keeps the record as it is: nothing here can be edited.
         EnablePicture(false);
         return;
     }
     m_FileOpened = true;
     m_Stopped = m_Paused = false;
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(true);
-    imgbtnStop->setEnabled(true);
-    trcPreview->setEnabled(true);
+    EnablePlayer(false, true, true, true);
 
-    int sourceWidth = 0, sourceHeight = 0;
-    if (TAVProbe* probe = VAVoduri.Probe()) {
-        TVideoStreamInfo info;
-        if (probe->VideoStreamCount() > 0 && probe->GetVideoStreamInfo(-1, info)) {
-            sourceWidth = info.Width;
-            sourceHeight = info.Height;
-        }
-    }
     const TBitmap24& frame = VAVoduri.CurrentFrame();
+    const QSize source = SourceSize(frame);
     m_HasVideo = frame.Width() > 0 && frame.Height() > 0;
-    if (sourceWidth <= 0 || sourceHeight <= 0) {
-        sourceWidth = frame.Width();
-        sourceHeight = frame.Height();
-    }
     if (!m_HasVideo) {
         m_Crop = TCropFrame();
         EnablePicture(false);
         ShowCrop();
         return;
     }
-    m_Crop.Place(frame.Width(), frame.Height(), RectOf(imgPreview->geometry()), sourceWidth, sourceHeight);
+    m_Crop.Place(frame.Width(), frame.Height(), RectOf(imgPreview->geometry()), source.width(), source.height());
     m_Crop.SetUp(record.ViewCropUp);
     m_Crop.SetDown(record.ViewCropDown);
     m_Crop.SetLeft(record.ViewCropLeft);
@@ -397,7 +318,7 @@ void TfrmCrop::FormShow()
     ShowCrop();
     RectTracker->show();
     RectTracker->raise();
-    tmrPreview->start();
+    StartFrameTimer();
 }
 
 void TfrmCrop::EnablePicture(bool enabled)
@@ -438,14 +359,11 @@ TCropEffects TfrmCrop::Effects() const
             trcExposure->value(),   m_ProcessText,        m_ProcessImage};
 }
 
-void TfrmCrop::VAVoduriFileOpen(int64_t duration)
+void TfrmCrop::VAVoduriFileOpen(int64_t duration, int&, int&)
 {
     m_LengthUs = duration;
     lblPTS->setText(QString::fromStdString(ClockText(duration)));
-    m_PreviewArmed = true; // setting the bar must not seek
-    trcPreview->SetMax(trcPreview->width());
-    trcPreview->SetPositionL(0);
-    m_PreviewArmed = false;
+    ResetSeekBar();
     VAVoduri.SetAudioVolume(trcVolume->PositionL());
     VAVoduri.SetMute(m_Muted);
 }
@@ -453,8 +371,7 @@ void TfrmCrop::VAVoduriFileOpen(int64_t duration)
 void TfrmCrop::VAVoduriPosition(int64_t position)
 {
     lblTime->setText(QString::fromStdString(ClockText(position)));
-    if (!m_PreviewArmed)
-        trcPreview->SetPositionL(BarPositionOf(position, m_LengthUs, trcPreview->Max()));
+    ShowSeekPosition(position);
 }
 
 void TfrmCrop::VAVoduriState(TPlayState state)
@@ -463,48 +380,33 @@ void TfrmCrop::VAVoduriState(TPlayState state)
     case psPause:
         m_Paused = true;
         m_Stopped = false;
-        imgbtnPlay->setEnabled(true);
-        imgbtnpause->setEnabled(false);
+        EnablePlayer(true, false);
         break;
     case psStop:
         m_Paused = false;
         m_Stopped = true;
-        imgbtnPlay->setEnabled(true);
-        imgbtnpause->setEnabled(false);
-        imgbtnStop->setEnabled(false);
-        trcPreview->setEnabled(false);
+        EnablePlayer(true, false, false, false);
         break;
     case psEnd:
-        // Rewound and paused, ready to play again.
         m_Stopped = true;
-        imgbtnPlay->setEnabled(true);
-        imgbtnpause->setEnabled(false);
-        VAVoduri.Seek(0, false, 0);
-        VAVoduri.Pause();
+        EnablePlayer(true, false);
+        RewindAndPause();
         break;
     default:
         break;
     }
 }
 
-void TfrmCrop::VAVoduriHook(const TBitmap24& bitmap)
-{
-    // On the decoding thread: only the copy is shared with the preview timer.
-    if (m_Stopped || m_Paused)
-        return;
-    std::lock_guard guard(m_FrameLock);
-    m_FrameCopy.CopyFrom(bitmap);
-    m_FrameReceived = true;
-}
-
 void TfrmCrop::PaintPreview()
 {
-    {
-        std::lock_guard guard(m_FrameLock);
-        if (!m_FrameReceived)
-            return;
-        m_Work.CopyFrom(m_FrameCopy);
-    }
+    // The frame stays for the next round: the effects may change while the picture does not.
+    const bool received = WithFrame([this](const TFrame& frame) {
+        if (frame.Received)
+            m_Work.CopyFrom(frame.Bitmap);
+        return frame.Received;
+    });
+    if (!received)
+        return;
     const int width = m_Work.Width(), height = m_Work.Height();
     imgPreview->SetPicture(ImageOf(m_Work, {0, 0, width, height}));
     const TCropEffects effects = Effects();
@@ -539,24 +441,17 @@ void TfrmCrop::imgbtnPlayClick()
 {
     if (m_Paused) {
         m_Paused = m_Stopped = false;
-        if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
-            VAVoduri.Resume();
+        ResumePaused();
     } else if (m_Stopped) {
         if (!OpenFile() || m_Closed) {
-            imgbtnPlay->setEnabled(true);
-            imgbtnpause->setEnabled(false);
-            imgbtnStop->setEnabled(false);
-            trcPreview->setEnabled(false);
+            EnablePlayer(true, false, false, false);
             return;
         }
         m_Paused = m_Stopped = false;
     } else {
         return;
     }
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(true);
-    imgbtnStop->setEnabled(true);
-    trcPreview->setEnabled(true);
+    EnablePlayer(false, true, true, true);
 }
 
 void TfrmCrop::imgbtnPauseClick()
@@ -564,24 +459,15 @@ void TfrmCrop::imgbtnPauseClick()
     m_Paused = true;
     m_Stopped = false;
     VAVoduri.Pause();
-    imgbtnPlay->setEnabled(true);
-    imgbtnpause->setEnabled(false);
+    EnablePlayer(true, false);
 }
 
 void TfrmCrop::imgbtnStopClick()
 {
     m_Stopped = true;
     m_Paused = false;
-    if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
-        VAVoduri.Resume();
-    VAVoduri.Close(true);
-    trcPreview->SetPositionL(0);
-    trcPreview->setEnabled(false);
-    imgbtnPlay->setEnabled(true);
-    imgbtnStop->setEnabled(false);
-    imgbtnpause->setEnabled(false);
-    ShowStoppedClocks(lblTime, lblPTS);
-    pnlScreen->ClearPicture();
+    StopPlayer();
+    EnablePlayer(true, false, false, false);
 }
 
 void TfrmCrop::trcVolumeChange()
@@ -605,21 +491,13 @@ void TfrmCrop::ShowMute()
 
 bool TfrmCrop::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == trcPreview)
-        return SeekBarMouse(*trcPreview, event, kSeekReserve, m_PreviewArmed, [this] { SeekToBar(); }) ||
-               QDialog::eventFilter(watched, event);
+    if (SeekBarEvent(watched, event, kSeekReserve))
+        return true;
     if (watched == trcVolume) {
         bool unused = false; // the volume follows the thumb: nothing to carry out at the release
         return SeekBarMouse(*trcVolume, event, kVolumeReserve, unused, [] {}) || QDialog::eventFilter(watched, event);
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmCrop::SeekToBar()
-{
-    VAVoduri.Seek(0, false, SeekTimeOf(trcPreview->PositionL(), trcPreview->Max(), m_LengthUs));
-    // Position reports of the old place may still be on their way.
-    QTimer::singleShot(300, this, [this] { m_PreviewArmed = false; });
 }
 
 void TfrmCrop::btnDefaultClick()
@@ -655,33 +533,13 @@ bool TfrmCrop::OpenFile()
 {
     if (m_Record == nullptr)
         return false;
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(false);
-    imgbtnStop->setEnabled(false);
-    return m_Open.Run([this] { return VAVoduri.Open(m_Record->SourceFile, pnlScreen, false); },
-                      [this](int result) { done(result); });
+    EnablePlayer(false, false, false);
+    return OpenRecordFile();
 }
 
-void TfrmCrop::done(int result)
+void TfrmCrop::Closing()
 {
-    if (m_Open.Hold(result))
-        return;
-    Shutdown();
-    QDialog::done(result);
-}
-
-void TfrmCrop::Shutdown()
-{
-    m_Closed = true;
-    if (tmrPreview)
-        tmrPreview->stop();
     m_Stopped = true;
-    LetGoOfPlayer(VAVoduri);
-    {
-        std::lock_guard guard(m_FrameLock);
-        m_FrameCopy.SetSize(0, 0);
-        m_FrameReceived = false;
-    }
     m_Work.SetSize(0, 0);
 }
 

@@ -4,8 +4,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsKeys.h"
 #include "editing/PlayerControls.h"
-#include "editing/Tracker2.h"
-#include "engine/common/ProgramFolder.h"
+#include "editing/TrackBar.h"
 #include "engine/common/TextRoutines.h"
 #include "media/PlayerView.h"
 #include "ui/Icons.h"
@@ -25,8 +24,7 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kWidth = 902;
-constexpr int kHeight = 594;
+const QSize kSize(902, 594);
 // The marker bar's place and size; its arithmetic depends on them.
 const QRect kPositionBar(32, 473, 838, 20);
 constexpr int kMarkerSize = 16;
@@ -34,7 +32,6 @@ constexpr int kPreviewThumbWidth = 13;
 constexpr int kPreviewThumbHeight = 23;
 // The preview bar's own thumb: wide enough for the picture drawn 2 pixels into it.
 constexpr int kPreviewThumbSize = 17;
-constexpr int kSeekSettleMs = 300;
 
 const QColor kRow(0x20, 0x4b, 0x8b);
 const QColor kRange(0xff, 0x99, 0x00);
@@ -94,13 +91,10 @@ private:
 } // namespace
 
 TfrmTrim::TfrmTrim(QWidget* parent)
-    : QDialog(parent), m_Markers(kPositionBar.width(), kMarkerSize), m_InMarker(MarkerPicture(true, 1)),
-      m_OutMarker(MarkerPicture(false, 1)), m_PreviewThumb(PreviewThumbPicture(1))
+    : TPlayerDialog(parent, "frmTrim", tr("Trim"), kSize), m_Markers(kPositionBar.width(), kMarkerSize),
+      m_InMarker(MarkerPicture(true, 1)), m_OutMarker(MarkerPicture(false, 1)),
+      m_PreviewThumb(PreviewThumbPicture(1))
 {
-    setObjectName(QStringLiteral("frmTrim"));
-    setWindowTitle(tr("Trim"));
-    setModal(true);
-    setFixedSize(kWidth, kHeight);
     CreateControls();
 
     m_MouseWatch = new TMouseWatch(this, [this](QObject* watched, QEvent* event) { ApplicationMouse(watched, event); });
@@ -108,11 +102,7 @@ TfrmTrim::TfrmTrim(QWidget* parent)
     m_SeekSettle->setSingleShot(true);
     m_SeekSettle->setInterval(kSeekSettleMs);
 
-    VAVoduri.OnFileOpen = [this](TCustomPlayer*, int64_t duration, int, int, int& screenWidth, int& screenHeight) {
-        VAVoduriFileOpen(duration, screenWidth, screenHeight);
-    };
-    VAVoduri.OnPosition = [this](TCustomPlayer*, int64_t position) { VAVoduriPosition(position); };
-    VAVoduri.OnState = [this](TCustomPlayer*, TPlayState state) { VAVoduriState(state); };
+    AttachPlayer(prPosition);
     ShowButtons();
 }
 
@@ -129,6 +119,7 @@ void TfrmTrim::CreateControls()
     imgPreview = new TPlayerView(this);
     imgPreview->setObjectName(QStringLiteral("imgPreview"));
     imgPreview->setGeometry(32, 14, 838, 396);
+    SetScreen(imgPreview);
 
     trcPreview = OwnerDrawnBar("trcPreview", kPreviewThumbSize, this);
     trcPreview->setGeometry(32, 414, 838, 26);
@@ -139,10 +130,8 @@ void TfrmTrim::CreateControls()
 
     std::tie(lblTime, lblPTS) = PlayerClocks(QRect(32, 442, 838, 26), 120, "", this);
 
-    imgbtnPlay = PlayerButton("imgbtnPlay", tr("Play"), TIconId::Play, this);
-    imgbtnpause = PlayerButton("imgbtnpause", tr("Pause"), TIconId::Pause, this);
-    imgbtnStop = PlayerButton("imgbtnStop", tr("Stop"), TIconId::Stop, this);
-    int x = kWidth / 2 - 49;
+    CreatePlayerButtons(this, tr("Play"), tr("Pause"), tr("Stop"));
+    int x = kSize.width() / 2 - 49;
     for (QToolButton* button : {imgbtnPlay, imgbtnpause, imgbtnStop}) {
         button->setGeometry(x, 442, 30, 26);
         x += 34;
@@ -169,36 +158,9 @@ void TfrmTrim::CreateControls()
     edtTrimLength->setGeometry(320, 506, 110, 26);
     edtTrimLength->setEnabled(false);
 
-    btnDefault = new QPushButton(tr("&Default"), this);
-    btnDefault->setObjectName(QStringLiteral("btnDefault"));
-    btnDefault->setGeometry(32, 550, 90, 30);
-    btnOk = new QPushButton(tr("Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(684, 550, 90, 30);
-    btnCancel = new QPushButton(tr("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(780, 550, 90, 30);
-    for (QPushButton* button : {btnDefault, btnOk, btnCancel})
-        button->setAutoDefault(false);
+    btnDefault = CreateFootRow({550, 30, 32, 684, 780}, "btnDefault", tr("&Default"), tr("Ok"), tr("Cancel"));
 
-    connect(imgbtnPlay, &QToolButton::clicked, this, &TfrmTrim::imgbtnPlayClick);
-    connect(imgbtnpause, &QToolButton::clicked, this, &TfrmTrim::imgbtnpauseClick);
-    connect(imgbtnStop, &QToolButton::clicked, this, &TfrmTrim::imgbtnStopClick);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmTrim::btnOkClick);
     connect(btnDefault, &QPushButton::clicked, this, &TfrmTrim::btnDefaultClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmTrim::reject);
-}
-
-bool TfrmTrim::Edit(TlvFilesRecord& record, const std::string& settingsFile)
-{
-    m_Record = &record;
-    m_SettingsFile = settingsFile;
-    m_Stored = false;
-    OpenFile();
-    exec();
-    ClosePlayer(); // in case the dialog ended without done()
-    m_Record = nullptr;
-    return m_Stored;
 }
 
 void TfrmTrim::OpenFile()
@@ -215,7 +177,7 @@ void TfrmTrim::OpenFile()
 bool TfrmTrim::OpenPlayer()
 {
     // Without the libraries or the file there is just no picture.
-    if (!TCustomPlayer::LibrariesLoaded() && !VAVoduri.LoadLibraries(ProgramFolder() + "LibAV"))
+    if (!LoadPlayerLibraries())
         return false;
     if (VAVoduri.Open(m_Record->SourceFile, imgPreview, false))
         return true;
@@ -237,23 +199,14 @@ void TfrmTrim::ShowRecordMarkers()
 void TfrmTrim::ShowButtons()
 {
     const TTrimButtons& buttons = m_Playback.Buttons();
-    imgbtnPlay->setEnabled(buttons.Play);
-    imgbtnpause->setEnabled(buttons.Pause);
-    imgbtnStop->setEnabled(buttons.Stop);
-    trcPreview->setEnabled(buttons.Seek);
-}
-
-void TfrmTrim::ResetTimes()
-{
-    ShowStoppedClocks(lblTime, lblPTS);
+    EnablePlayer(buttons.Play, buttons.Pause, buttons.Stop, buttons.Seek);
 }
 
 void TfrmTrim::imgbtnPlayClick()
 {
     switch (m_Playback.Play()) {
     case TTrimPlayback::TPlayAction::Resume:
-        if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
-            VAVoduri.Resume();
+        ResumePaused();
         break;
     case TTrimPlayback::TPlayAction::Reopen: {
         const bool known = m_Markers.Known();
@@ -268,7 +221,7 @@ void TfrmTrim::imgbtnPlayClick()
     ShowButtons();
 }
 
-void TfrmTrim::imgbtnpauseClick()
+void TfrmTrim::imgbtnPauseClick()
 {
     VAVoduri.Pause();
     m_Playback.Pause();
@@ -277,13 +230,8 @@ void TfrmTrim::imgbtnpauseClick()
 
 void TfrmTrim::imgbtnStopClick()
 {
-    if (VAVoduri.IsOpen() && VAVoduri.IsPaused())
-        VAVoduri.Resume();
-    VAVoduri.Close(true);
+    StopPlayer();
     m_Playback.Stop();
-    trcPreview->SetPositionL(0);
-    ResetTimes();
-    imgPreview->ClearPicture();
     ShowButtons();
 }
 
@@ -323,9 +271,10 @@ void TfrmTrim::done(int result)
     m_Closing = true;
     ClosePlayer();
     m_Closing = false;
-    QDialog::done(result);
+    QDialog::done(result); // the file opened before the modal loop: no open to wait for
 }
 
+// Also after the modal loop, in case the dialog ended without done().
 void TfrmTrim::ClosePlayer()
 {
     VAVoduri.Close(true);
@@ -334,7 +283,7 @@ void TfrmTrim::ClosePlayer()
 
 void TfrmTrim::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    TPlayerDialog::showEvent(event);
     m_ReleaseSeen = true;
     qApp->installEventFilter(m_MouseWatch);
 }
@@ -375,9 +324,7 @@ void TfrmTrim::VAVoduriPosition(int64_t position)
 void TfrmTrim::VAVoduriState(TPlayState state)
 {
     if (m_Playback.PlayerState(state)) {
-        // The end: rewound and paused, ready to play again.
-        VAVoduri.Seek(0, false, 0);
-        VAVoduri.Pause();
+        RewindAndPause(); // the end
     }
     ShowButtons();
 }

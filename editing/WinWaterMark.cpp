@@ -1,19 +1,16 @@
 #include "editing/WinWaterMark.h"
 
 #include "core/DesktopShell.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "core/MessageService.h"
 #include "core/SettingsKeys.h"
 #include "editing/CropFrame.h"
 #include "editing/PlayerControls.h"
-#include "editing/Tracker2.h"
+#include "editing/TrackBar.h"
 #include "editing/WatermarkArt.h"
 #include "editing/WatermarkStage.h"
-#include "engine/common/ProgramFolder.h"
 #include "engine/common/TextRoutines.h"
-#include "engine/probe/AVProbe.h"
-#include "media/PlayerView.h"
 #include "ui/FormHelpers.h"
 #include "ui/Icons.h"
 
@@ -33,7 +30,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyledItemDelegate>
@@ -49,15 +45,9 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kWidth = 930;
-constexpr int kHeight = 650;
-constexpr int kRowHeight = 24;
+const QSize kSize(930, 650);
 constexpr int kSeekReserve = 6;
-const QColor kTrack(0x20, 0x4B, 0x8B);
 const QColor kCropFrame(0x00, 0x80, 0x00);
-const QColor kRowFill(0xF6, 0xF7, 0xF8);
-const QColor kFocusFill(0xB9, 0xCC, 0xEC);
-const QColor kFocusFrame(0x7A, 0xA0, 0xDA);
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -163,6 +153,11 @@ QImage MissingPicture(int width, int height)
     return box;
 }
 
+constexpr int kRowHeight = 24;
+const QColor kRowFill(0xF6, 0xF7, 0xF8);
+const QColor kFocusFill(0xB9, 0xCC, 0xEC);
+const QColor kFocusFrame(0x7A, 0xA0, 0xDA);
+
 // The rows: light ground, the selected one framed, a glyph for the kind and the text cut short.
 class TItemRowDelegate : public QStyledItemDelegate {
 public:
@@ -207,12 +202,8 @@ public:
 
 } // namespace
 
-TfrmWaterMark::TfrmWaterMark(QWidget* parent) : QDialog(parent)
+TfrmWaterMark::TfrmWaterMark(QWidget* parent) : TPlayerDialog(parent, "frmWaterMark", tr("Water Mark"), kSize)
 {
-    setObjectName(QStringLiteral("frmWaterMark"));
-    setWindowTitle(tr("Water Mark"));
-    setModal(true);
-    setFixedSize(kWidth, kHeight);
     CreateControls();
     ChooseImageFile = [this] {
         return QFileDialog::getOpenFileName(this, tr("Watermark"), QString(),
@@ -220,8 +211,7 @@ TfrmWaterMark::TfrmWaterMark(QWidget* parent) : QDialog(parent)
                                                "Bitmap files (*.bmp);;All files (*)"))
             .toStdString();
     };
-    if (!TCustomPlayer::LibrariesLoaded())
-        VAVoduri.LoadLibraries(ProgramFolder() + "LibAV");
+    LoadPlayerLibraries();
 }
 
 TfrmWaterMark::~TfrmWaterMark() { Shutdown(); }
@@ -233,17 +223,11 @@ void TfrmWaterMark::CreateControls()
     connect(ImgView, &TWatermarkStage::LayerPressed, this, &TfrmWaterMark::StageLayerPressed);
     connect(ImgView, &TWatermarkStage::LayerMoved, this, &TfrmWaterMark::StageLayerMoved);
     // The player draws here unseen; the stage shows the frames it hands over.
-    imgPreview = Named(new TPlayerView(this), "imgPreview");
-    imgPreview->setGeometry(0, 0, 65, 65);
-    imgPreview->hide();
+    CreateHiddenScreen("imgPreview", 40, [this] { ShowFrame(); });
 
     QWidget* pnlPlayer = PlayerPanel("pnlPlayer", QRect(10, 442, 592, 52), this);
-    trcPreview = PlayerBar("trcPreview", pnlPlayer, kTrack);
-    trcPreview->setGeometry(6, 4, 580, 18);
-    trcPreview->setEnabled(false);
-    trcPreview->installEventFilter(this);
-    imgbtnPlay = PlayerButton("imgbtnPlay", tr("Play"), TIconId::Play, pnlPlayer);
-    imgbtnpause = PlayerButton("imgbtnpause", tr("Pause"), TIconId::Pause, pnlPlayer);
+    CreateSeekBar(pnlPlayer, QRect(6, 4, 580, 18));
+    CreatePlayerButtons(pnlPlayer, tr("Play"), tr("Pause"));
     imgbtnPlay->setGeometry(6, 22, 28, 28);
     imgbtnpause->setGeometry(38, 22, 28, 28);
     for (QToolButton* button : {imgbtnPlay, imgbtnpause}) {
@@ -276,20 +260,9 @@ void TfrmWaterMark::CreateControls()
     CreateFontGroup()->setGeometry(10, 502, 592, 96);
     CreateBackgroundGroup()->setGeometry(612, 502, 308, 96);
 
-    btnHelp = Named(new QPushButton(tr("&Help"), this), "btnHelp");
-    btnHelp->setGeometry(10, 612, 90, 28);
-    btnOk = Named(new QPushButton(tr("Ok"), this), "btnOk");
-    btnOk->setGeometry(730, 612, 90, 28);
-    btnCancel = Named(new QPushButton(tr("Cancel"), this), "btnCancel");
-    btnCancel->setGeometry(830, 612, 90, 28);
-    btnClose = Named(new QPushButton(tr("Close"), this), "btnClose");
-    btnClose->hide();
-    for (QPushButton* button : {btnAddText, btnAddImage, btnDelete, btnUp, btnDown, btnHelp, btnCancel})
+    btnHelp = CreateFootRow({612, 28, 10, 730, 830}, "btnHelp", tr("&Help"), tr("Ok"), tr("Cancel"), tr("Close"));
+    for (QPushButton* button : {btnAddText, btnAddImage, btnDelete, btnUp, btnDown})
         button->setAutoDefault(false);
-    btnOk->setDefault(true);
-
-    tmrStage = new QTimer(this);
-    tmrStage->setInterval(40);
 
     connect(btnAddText, &QPushButton::clicked, this, &TfrmWaterMark::btnAddTextClick);
     connect(btnAddImage, &QPushButton::clicked, this, &TfrmWaterMark::btnAddImageClick);
@@ -301,13 +274,7 @@ void TfrmWaterMark::CreateControls()
             [this](QListWidgetItem* item) { lsboxDblClick(lsbox->row(item)); });
     connect(edt1, &QLineEdit::textEdited, this, &TfrmWaterMark::edt1Change);
     connect(edt1, &QLineEdit::editingFinished, edt1, &QWidget::hide);
-    connect(imgbtnPlay, &QToolButton::clicked, this, &TfrmWaterMark::imgbtnPlayClick);
-    connect(imgbtnpause, &QToolButton::clicked, this, &TfrmWaterMark::imgbtnPauseClick);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmWaterMark::btnHelpClick);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmWaterMark::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(tmrStage, &QTimer::timeout, this, &TfrmWaterMark::ShowFrame);
 }
 
 QWidget* TfrmWaterMark::CreatePositionGroup()
@@ -445,26 +412,8 @@ QWidget* TfrmWaterMark::CreateBackgroundGroup()
     return group;
 }
 
-bool TfrmWaterMark::Edit(TlvFilesRecord& record, const std::string& settingsFile)
+void TfrmWaterMark::RecordShown()
 {
-    m_Record = &record;
-    m_SettingsFile = settingsFile;
-    m_Stored = false;
-    m_ShowHandled = false;
-    m_Closed = false;
-    m_Open.Reset();
-    exec();
-    m_Record = nullptr;
-    return m_Stored;
-}
-
-void TfrmWaterMark::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_Record == nullptr || m_ShowHandled)
-        return;
-    m_ShowHandled = true;
-    // The items are there at once; opening the file waits for the player.
     LoadItems();
     QTimer::singleShot(0, this, &TfrmWaterMark::FormShow);
 }
@@ -514,52 +463,29 @@ void TfrmWaterMark::LoadItems()
     EnableEditors();
 }
 
-void TfrmWaterMark::AttachPlayer()
-{
-    VAVoduri.OnFileOpen = [this](TCustomPlayer*, int64_t duration, int, int, int&, int&) {
-        VAVoduriFileOpen(duration);
-    };
-    VAVoduri.OnState = [this](TCustomPlayer*, TPlayState state) { VAVoduriState(state); };
-    VAVoduri.OnHook = [this](TCustomPlayer*, TBitmap24& bitmap, int64_t time) { VAVoduriHook(bitmap, time); };
-    VAVoduri.Hook = true;
-}
-
 void TfrmWaterMark::FormShow()
 {
     if (m_Record == nullptr || m_Closed)
         return;
-    AttachPlayer();
+    AttachPlayer(prFrames);
     m_Hooked = true;
-    if (!OpenFile() || m_Closed) {
+    if (!OpenRecordFile() || m_Closed) {
         m_Hooked = false;
         return;
     }
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(true);
-    trcPreview->setEnabled(true);
-    int width = 0, height = 0;
-    if (TAVProbe* probe = VAVoduri.Probe()) {
-        TVideoStreamInfo info;
-        if (probe->VideoStreamCount() > 0 && probe->GetVideoStreamInfo(-1, info)) {
-            width = info.Width;
-            height = info.Height;
-        }
-    }
-    if (width <= 0 || height <= 0) {
-        width = VAVoduri.CurrentFrame().Width();
-        height = VAVoduri.CurrentFrame().Height();
-    }
-    if (width > 0 && height > 0) {
-        ImgView->SetFrameSize(width, height);
+    EnablePlayer(false, true, std::nullopt, true);
+    const QSize size = SourceSize(VAVoduri.CurrentFrame());
+    if (!size.isEmpty()) {
+        ImgView->SetFrameSize(size.width(), size.height());
         const QSignalBlocker horizontal(trcTextHoriz), vertical(trcTextVert);
-        trcTextHoriz->setRange(0, width);
-        trcTextVert->setRange(0, height);
+        trcTextHoriz->setRange(0, size.width());
+        trcTextVert->setRange(0, size.height());
     }
     ShowSelected();
-    tmrStage->start();
+    StartFrameTimer();
 }
 
-void TfrmWaterMark::VAVoduriFileOpen(int64_t duration)
+void TfrmWaterMark::VAVoduriFileOpen(int64_t duration, int&, int&)
 {
     m_LengthUs = duration;
     m_LengthSec = ItemLengthSec(duration, m_Record != nullptr ? m_Record->DurationSec : 0);
@@ -569,10 +495,7 @@ void TfrmWaterMark::VAVoduriFileOpen(int64_t duration)
         trcRange->SetMax(std::max(m_LengthSec, 1));
         trcRange->SetTickInterval(RangeTickInterval(m_LengthSec));
     }
-    m_SeekArmed = true; // setting the bar must not seek
-    trcPreview->SetMax(trcPreview->width());
-    trcPreview->SetPositionL(0);
-    m_SeekArmed = false;
+    ResetSeekBar();
     VAVoduri.SetMute(TIniFile(m_SettingsFile).ReadInteger(keys::kSettings, keys::kMute, 0) == 1);
 }
 
@@ -580,39 +503,27 @@ void TfrmWaterMark::VAVoduriState(TPlayState state)
 {
     if (state != psEnd)
         return;
-    // Rewound and paused, ready to play again; the stage keeps following.
-    VAVoduri.Seek(0, false, 0);
-    VAVoduri.Pause();
-    imgbtnPlay->setEnabled(true);
-    imgbtnpause->setEnabled(false);
-    trcPreview->setEnabled(false);
-}
-
-void TfrmWaterMark::VAVoduriHook(const TBitmap24& bitmap, int64_t time)
-{
-    // On the decoding thread: only the copy is shared with the stage timer.
-    if (!m_Hooked)
-        return;
-    std::lock_guard guard(m_FrameLock);
-    m_FrameCopy.CopyFrom(bitmap);
-    m_FrameTime = time;
-    m_FrameReceived = true;
+    // The stage keeps following.
+    RewindAndPause();
+    EnablePlayer(true, false, std::nullopt, false);
 }
 
 void TfrmWaterMark::ShowFrame()
 {
     QImage frame;
     int64_t time = 0;
-    {
-        std::lock_guard guard(m_FrameLock);
-        if (!m_FrameReceived || m_FrameCopy.Width() <= 0 || m_FrameCopy.Height() <= 0)
-            return;
-        m_FrameReceived = false;
-        frame = QImage(m_FrameCopy.Row(0), m_FrameCopy.Width(), m_FrameCopy.Height(), m_FrameCopy.Stride(),
-                       QImage::Format_BGR888)
+    const bool received = WithFrame([&](TFrame& newest) {
+        const TBitmap24& bitmap = newest.Bitmap;
+        if (!newest.Received || bitmap.Width() <= 0 || bitmap.Height() <= 0)
+            return false;
+        newest.Received = false;
+        frame = QImage(bitmap.Row(0), bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_BGR888)
                     .convertToFormat(QImage::Format_RGB32);
-        time = m_FrameTime;
-    }
+        time = newest.Time;
+        return true;
+    });
+    if (!received)
+        return;
     if (m_Record != nullptr) {
         // What a run keeps of the picture.
         QPainter painter(&frame);
@@ -626,8 +537,7 @@ void TfrmWaterMark::ShowFrame()
     for (int row = 0; row < m_Items.Count(); ++row)
         ImgView->SetLayerVisible(row, ItemShownAt(m_Items.Item(row), time));
     lblTime->setText(SecondsText(static_cast<int>(std::lround(static_cast<double>(time) / 1e6))));
-    if (!m_SeekArmed)
-        trcPreview->SetPositionL(BarPositionOf(time, m_LengthUs, trcPreview->Max()));
+    ShowSeekPosition(time);
 }
 
 QImage TfrmWaterMark::LayerPicture(const TWmRec& item) const
@@ -928,18 +838,14 @@ void TfrmWaterMark::imgbtnPlayClick()
 {
     if (!VAVoduri.IsOpen())
         return;
-    if (VAVoduri.IsPaused())
-        VAVoduri.Resume();
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(true);
-    trcPreview->setEnabled(true);
+    ResumePaused();
+    EnablePlayer(false, true, std::nullopt, true);
 }
 
 void TfrmWaterMark::imgbtnPauseClick()
 {
     VAVoduri.Pause();
-    imgbtnpause->setEnabled(false);
-    imgbtnPlay->setEnabled(true);
+    EnablePlayer(true, false);
 }
 
 bool TfrmWaterMark::eventFilter(QObject* watched, QEvent* event)
@@ -953,15 +859,9 @@ bool TfrmWaterMark::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == trcPreview && SeekBarMouse(*trcPreview, event, kSeekReserve, m_SeekArmed, [this] { SeekToBar(); }))
+    if (SeekBarEvent(watched, event, kSeekReserve))
         return true;
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmWaterMark::SeekToBar()
-{
-    VAVoduri.Seek(0, false, SeekTimeOf(trcPreview->PositionL(), trcPreview->Max(), m_LengthUs));
-    QTimer::singleShot(300, this, [this] { m_SeekArmed = false; });
 }
 
 void TfrmWaterMark::btnHelpClick()
@@ -979,33 +879,10 @@ void TfrmWaterMark::btnOkClick()
     accept();
 }
 
-bool TfrmWaterMark::OpenFile()
+void TfrmWaterMark::Closing()
 {
-    if (m_Record == nullptr)
-        return false;
-    return m_Open.Run([this] { return VAVoduri.Open(m_Record->SourceFile, imgPreview, false); },
-                      [this](int result) { done(result); });
-}
-
-void TfrmWaterMark::done(int result)
-{
-    if (m_Open.Hold(result))
-        return;
-    Shutdown();
-    QDialog::done(result);
-}
-
-void TfrmWaterMark::Shutdown()
-{
-    m_Closed = true;
-    if (tmrStage)
-        tmrStage->stop();
     edt1->hide();
     m_Hooked = false;
-    LetGoOfPlayer(VAVoduri);
-    std::lock_guard guard(m_FrameLock);
-    m_FrameCopy.SetSize(0, 0);
-    m_FrameReceived = false;
 }
 
 } // namespace tarnwick

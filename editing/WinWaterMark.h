@@ -1,49 +1,35 @@
 #pragma once
 
-#include "core/TaskRecord.h"
-#include "editing/PlayerControls.h"
+#include "editing/PlayerDialog.h"
 #include "editing/WatermarkItems.h"
-#include "engine/hooks/Bitmap24.h"
-#include "media/CustomPlayer.h"
-
-#include <QDialog>
 
 #include <atomic>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSlider;
-class QTimer;
 class QToolButton;
 
 namespace tarnwick {
 
-class TPlayerView;
-class TTrackBar2;
 class TWatermarkStage;
 
 // Lays texts and pictures over one file of the list: each item is placed over the playing picture
 // in the file's own frame pixels, with its opacity and the seconds it is shown.
-class TfrmWaterMark : public QDialog {
+class TfrmWaterMark : public TPlayerDialog {
     Q_OBJECT
 
 public:
     explicit TfrmWaterMark(QWidget* parent = nullptr);
     ~TfrmWaterMark() override;
-
-    // Shows the dialog modally for the record; true when "Ok" stored the items into it.
-    bool Edit(TlvFilesRecord& record, const std::string& settingsFile);
 
     // "Add Image" asks this for the file; "" cancels. The file dialog unless replaced.
     std::function<std::string()> ChooseImageFile;
@@ -51,11 +37,8 @@ public:
     const TWatermarkList& Items() const { return m_Items; }
     TWatermarkStage& Stage() const { return *ImgView; }
 
-    // Every way of closing ends here: the player is closed and let go first.
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The in-place editor's keys and the seek bar's mouse.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -64,17 +47,17 @@ private:
     QWidget* CreateRangeGroup();
     QWidget* CreateFontGroup();
     QWidget* CreateBackgroundGroup();
-    void FormShow();
+    // The items are there at once; opening the file waits for the player.
+    void RecordShown() override;
     void LoadItems();
-    bool OpenFile();
-    void AttachPlayer();
-    void Shutdown();
+    void FormShow();
     void EnableEditors();
 
-    void VAVoduriFileOpen(int64_t duration);
-    void VAVoduriState(TPlayState state);
-    void VAVoduriHook(const TBitmap24& bitmap, int64_t time);
+    void VAVoduriFileOpen(int64_t duration, int& screenWidth, int& screenHeight) override;
+    void VAVoduriState(TPlayState state) override;
+    bool FrameWanted() const override { return m_Hooked; }
     void ShowFrame();
+    void Closing() override;
 
     // The layer's picture as the item is now.
     QImage LayerPicture(const TWmRec& item) const;
@@ -100,37 +83,20 @@ private:
     void trcRangeChange();
     void LookChanged(const std::function<void(TWmRec&)>& change);
     void rbBackgroundClick(bool hasBackColor);
-    void imgbtnPlayClick();
-    void imgbtnPauseClick();
-    void SeekToBar();
+    void imgbtnPlayClick() override;
+    void imgbtnPauseClick() override;
     void btnHelpClick();
-    void btnOkClick();
+    void btnOkClick() override;
 
-    // Declared first so that it goes last, after everything its threads could reach.
-    TVAVoduri VAVoduri;
-
-    // The newest frame of the decoding thread and its time, for the stage timer.
-    std::mutex m_FrameLock;
-    TBitmap24 m_FrameCopy;
-    int64_t m_FrameTime = 0;
-    bool m_FrameReceived = false;
+    // Read by the decoding thread.
     std::atomic<bool> m_Hooked{false};
 
     TWatermarkList m_Items;
-    TlvFilesRecord* m_Record = nullptr;
-    std::string m_SettingsFile;
-    bool m_Stored = false;
-    bool m_ShowHandled = false;
-    bool m_Closed = false;
-    TGuardedOpen m_Open;
-    int64_t m_LengthUs = 0;
     int m_LengthSec = 0;
     int64_t m_ShownTime = -1;
-    bool m_SeekArmed = false;
     bool m_Showing = false; // controls being set from the selected item
 
     TWatermarkStage* ImgView = nullptr;
-    TPlayerView* imgPreview = nullptr;
     QListWidget* lsbox = nullptr;
     QLineEdit* edt1 = nullptr;
     QPushButton* btnAddText = nullptr;
@@ -161,16 +127,7 @@ private:
     QCheckBox* suiChkItalic = nullptr;
     QCheckBox* suiChkUnderline = nullptr;
     QCheckBox* suiChkStrikeOut = nullptr;
-    QToolButton* imgbtnPlay = nullptr;
-    QToolButton* imgbtnpause = nullptr;
-    TTrackBar2* trcPreview = nullptr;
-    QLabel* lblTime = nullptr;
-    QLabel* lblPTS = nullptr;
     QPushButton* btnHelp = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnClose = nullptr;
-    QTimer* tmrStage = nullptr;
 };
 
 } // namespace tarnwick

@@ -6,11 +6,11 @@
 # Usage: tsan-test.sh [--build-only]
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/build.sh tsan tarnwick_engine_tests tarnwick_player_tests tarnwick_cli_tests tarnwick_app_tests
+./scripts/build.sh tsan tarnwick_engine_tests tarnwick_player_tests tarnwick_cli_tests tarnwick_join_tests
 [ "${1:-}" != --build-only ] || exit 0
 export TSAN_OPTIONS="suppressions=$(pwd)/tests/tsan.supp second_deadlock_stack=1"
 status=0
-for area in engine player cli app; do
+for area in engine player cli join; do
     # The profile conversions (all profiles, device limits) run the same threads as the conversion tests,
     # which run here; the other two builds run them all.
     ctest --test-dir "build/tsan/tests/$area" --output-on-failure -j2 -E 'player_ui|DeviceProfiles|AllProfiles' ||

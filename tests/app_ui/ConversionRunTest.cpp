@@ -1,6 +1,6 @@
 #include "MainWindowDriver.h"
 
-#include "app/FileQueue.h"
+#include "join/FileQueue.h"
 #include "app/WinProgress.h"
 #include "core/IniFile.h"
 #include "editing/WatermarkArt.h"

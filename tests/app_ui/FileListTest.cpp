@@ -1,6 +1,6 @@
 #include "MainWindowDriver.h"
 
-#include "app/FileQueue.h"
+#include "join/FileQueue.h"
 #include "media/WinFileInfo.h"
 
 #include <QDropEvent>

@@ -10,11 +10,11 @@
 #include "catalogue/FormatListBox.h"
 #include "catalogue/FormatPicker.h"
 #include "catalogue/WinSettings.h"
-#include "editing/Tracker2.h"
+#include "editing/TrackBar.h"
 #include "editing/WinCrop.h"
 #include "editing/WinTrim.h"
 #include "editing/WinWaterMark.h"
-#include "engine/conversion/FFmpegVCL.h"
+#include "engine/conversion/ConversionComponent.h"
 #include "media/WinFileInfo.h"
 #include "ui/Icons.h"
 

@@ -1,8 +1,8 @@
 #include "MainWindowDriver.h"
 
-#include "app/ListSession.h"
+#include "join/ListSession.h"
 #include "catalogue/FormatCatalogue.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "core/ListDocument.h"
 #include "tests/support/TempDir.h"

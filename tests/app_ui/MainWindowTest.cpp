@@ -3,7 +3,7 @@
 #include "app/WinMain.h"
 #include "catalogue/FormatCatalogue.h"
 #include "catalogue/FormatPicker.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/IniFile.h"
 
 #include <QAction>

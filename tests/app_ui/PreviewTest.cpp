@@ -1,8 +1,8 @@
 #include "MainWindowDriver.h"
 
-#include "app/FileQueue.h"
+#include "join/FileQueue.h"
 #include "core/IniFile.h"
-#include "editing/Tracker2.h"
+#include "editing/TrackBar.h"
 #include "media/PlayerView.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "catalogue/FormatListBox.h"
 #include "catalogue/FormatPicker.h"
 #include "catalogue/WinSettings.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/IniFile.h"
 
 #include <QComboBox>

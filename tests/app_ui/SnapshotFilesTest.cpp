@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "app/SnapshotFiles.h"
-#include "core/GlobalUnit.h"
+#include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "tests/support/TempDir.h"
 

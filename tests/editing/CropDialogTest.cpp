@@ -2,11 +2,10 @@
 
 #include "core/IniFile.h"
 #include "editing/RectTracker.h"
-#include "editing/Tracker2.h"
+#include "editing/TrackBar.h"
+#include "tests/editing/PlayerDialogTestSupport.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/PhoneClips.h"
-#include "tests/support/QtDialogTestSupport.h"
-#include "tests/support/TempDir.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -15,14 +14,11 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <tuple>
 
 using namespace tarnwick;
@@ -50,16 +46,12 @@ bool Near(QRgb pixel, QColor colour, int tolerance = 40)
            std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
 }
 
-class CropDialogTest : public ::testing::Test {
+class CropDialogTest : public TPlayerDialogTest<TfrmCrop> {
 protected:
-    static void SetUpTestSuite()
+    void MakeSuiteMedia() override
     {
-        Media = new TTempDir;
         // A still picture: red on the left half, blue on the right.
-        TMediaRecipe halves;
-        halves.Width = 640;
-        halves.Height = 480;
-        halves.Duration = 6;
+        TMediaRecipe halves = Video(640, 480, 6);
         halves.ExtraArguments = {"-vf", "drawbox=x=0:y=0:w=320:h=480:color=red:t=fill,"
                                         "drawbox=x=320:y=0:w=320:h=480:color=blue:t=fill"};
         MakeMedia(halves, Media->File("halves.mp4"));
@@ -77,38 +69,11 @@ protected:
         MakeMedia(tone, Media->File("tone.wav"));
         WriteFile(Media->File("broken.mp4"), "not a media file at all");
     }
-    static void TearDownTestSuite()
-    {
-        delete Media;
-        Media = nullptr;
-    }
 
     void SetUp() override
     {
-        Settings = Folder.File("settings.ini");
+        TPlayerDialogTest::SetUp();
         Record.SourceFile = Media->File("halves.mp4");
-    }
-
-    // Runs the dialog for Record; the steps run once it is up, and it is cancelled if they leave it open.
-    bool Edit(const std::function<void()>& steps)
-    {
-        TfrmCrop dialog;
-        Dialog = &dialog;
-        QTimer::singleShot(0, &dialog, [&] {
-            steps();
-            if (dialog.isVisible())
-                dialog.reject();
-        });
-        const bool stored = dialog.Edit(Record, Settings);
-        Dialog = nullptr;
-        EXPECT_FALSE(dialog.isVisible());
-        return stored;
-    }
-
-    template <typename T>
-    T* Control(const char* name) const
-    {
-        return NamedChild<T>(*Dialog, name);
     }
 
     // The margins the dialog shows, up, left, down and right.
@@ -116,12 +81,6 @@ protected:
     {
         return {Control<QSpinBox>("spedUp")->value(), Control<QSpinBox>("spedLeft")->value(),
                 Control<QSpinBox>("spedDown")->value(), Control<QSpinBox>("spedRight")->value()};
-    }
-
-    // The file is open and playing.
-    bool WaitPlaying() const
-    {
-        return QTest::qWaitFor([this] { return Control<QToolButton>("imgbtnpause")->isEnabled(); }, 15000);
     }
 
     // A pane has been painted with a frame.
@@ -146,18 +105,7 @@ protected:
             QTest::mouseMove(tracker, tracker->mapFromParent(i == 4 ? to : from + step * i));
         QTest::mouseRelease(tracker, Qt::LeftButton, {}, tracker->mapFromParent(to));
     }
-
-    static TTempDir* Media;
-    TTempDir Folder;
-    std::string Settings;
-    TlvFilesRecord Record;
-    TfrmCrop* Dialog = nullptr;
-
-private:
-    TQtDispatcherScope m_Dispatcher;
 };
-
-TTempDir* CropDialogTest::Media = nullptr;
 
 TEST_F(CropDialogTest, OpeningShowsTheStoredEditsAndCancelKeepsThem)
 {

@@ -1,17 +1,13 @@
 #include "editing/WinTrim.h"
 
-#include "core/MessageService.h"
-#include "editing/Tracker2.h"
+#include "editing/TrackBar.h"
+#include "tests/editing/PlayerDialogTestSupport.h"
 #include "tests/support/MediaGenerator.h"
-#include "tests/support/QtDialogTestSupport.h"
-#include "tests/support/TempDir.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -28,16 +24,6 @@ namespace {
 
 constexpr int64_t kSecond = 1000000;
 
-class TMessageLog : public TMessageService {
-public:
-    TMsgResult Show(const std::string&, const std::string& text, TMsgIcon, unsigned) override
-    {
-        Texts.push_back(text);
-        return TMsgResult::Ok;
-    }
-    std::vector<std::string> Texts;
-};
-
 // Threads of this process: the player's own come and go with its file.
 size_t ThreadCount()
 {
@@ -47,65 +33,32 @@ size_t ThreadCount()
     return count;
 }
 
-class TrimDialogTest : public ::testing::Test {
+class TrimDialogTest : public TPlayerDialogTest<TfrmTrim> {
 protected:
-    static void SetUpTestSuite()
+    void MakeSuiteMedia() override
     {
-        Folder = new TTempDir;
-        TMediaRecipe recipe;
-        recipe.Width = 160;
-        recipe.Height = 120;
+        TMediaRecipe recipe = Video(160, 120, 10);
         recipe.FrameRate = "10";
-        recipe.Duration = 10;
         MakeMedia(recipe, Clip());
         recipe.Duration = 0.4;
         MakeMedia(recipe, Blip());
-        WriteFile(Settings(), "[settings]\nmute=1\n");
     }
-    static void TearDownTestSuite()
-    {
-        delete Folder;
-        Folder = nullptr;
-    }
-    static std::string Clip() { return Folder->File("clip.mp4"); } // 10 s
-    static std::string Blip() { return Folder->File("blip.mp4"); } // 0.4 s
-    static std::string Settings() { return Folder->File("tarnwick.ini"); }
+    static std::string Clip() { return Media->File("clip.mp4"); } // 10 s
+    static std::string Blip() { return Media->File("blip.mp4"); } // 0.4 s
 
     void SetUp() override
     {
-        SetMessageService(&Messages);
+        TPlayerDialogTest::SetUp();
+        WriteFile(Settings, "[settings]\nmute=1\n");
     }
-    void TearDown() override { SetMessageService(nullptr); }
 
-    static TlvFilesRecord Record(const std::string& file, int64_t trimStart = 0, int64_t trimLength = 0)
+    static TlvFilesRecord RecordOf(const std::string& file, int64_t trimStart = 0, int64_t trimLength = 0)
     {
         TlvFilesRecord record;
         record.SourceFile = file;
         record.TrimStart = trimStart;
         record.TrimLength = trimLength;
         return record;
-    }
-
-    // Edit with the steps run inside its modal loop; a dialog the steps leave open is cancelled.
-    bool RunEdit(TfrmTrim& dialog, TlvFilesRecord& record, const std::function<void()>& steps)
-    {
-        bool ran = false;
-        // Opening the file serves events before the dialog shows: wait for the modal loop.
-        std::function<void()> start = [&] {
-            if (!dialog.isVisible()) {
-                QTimer::singleShot(10, &dialog, start);
-                return;
-            }
-            ran = true;
-            steps();
-            if (dialog.isVisible())
-                dialog.reject();
-        };
-        QTimer::singleShot(0, &dialog, start);
-        const bool stored = dialog.Edit(record, Settings());
-        EXPECT_TRUE(ran);
-        EXPECT_FALSE(dialog.isVisible());
-        return stored;
     }
 
     static std::string Text(TfrmTrim& dialog, const char* name)
@@ -127,18 +80,12 @@ protected:
     {
         return QTest::qWaitFor([&] { return !Text(dialog, "lblTime").empty(); }, 10000);
     }
-
-    TMessageLog Messages;
-    static inline TTempDir* Folder = nullptr;
-
-private:
-    TQtDispatcherScope m_Dispatcher;
 };
 
 TEST_F(TrimDialogTest, ShowsTheStoredTrimAndCancelKeepsIt)
 {
     TfrmTrim dialog;
-    TlvFilesRecord record = Record(Clip(), 2500000, 5 * kSecond);
+    TlvFilesRecord record = RecordOf(Clip(), 2500000, 5 * kSecond);
     const bool stored = RunEdit(dialog, record, [&] {
         EXPECT_EQ(dialog.windowTitle(), "Trim");
         EXPECT_EQ(Text(dialog, "lblPTS"), "0:00:10");
@@ -175,7 +122,7 @@ TEST_F(TrimDialogTest, ShowsTheStoredTrimAndCancelKeepsIt)
 TEST_F(TrimDialogTest, ClicksAndDragsMoveTheMarkersAndOkStoresThem)
 {
     TfrmTrim dialog;
-    TlvFilesRecord record = Record(Clip());
+    TlvFilesRecord record = RecordOf(Clip());
     const bool stored = RunEdit(dialog, record, [&] {
         EXPECT_EQ(Text(dialog, "edtStart"), "0:00:00");
         EXPECT_EQ(Text(dialog, "edtTrimLength"), "0:00:10");
@@ -210,7 +157,7 @@ TEST_F(TrimDialogTest, ClicksAndDragsMoveTheMarkersAndOkStoresThem)
 TEST_F(TrimDialogTest, ClickingThePreviewBarSeeks)
 {
     TfrmTrim dialog;
-    TlvFilesRecord record = Record(Clip());
+    TlvFilesRecord record = RecordOf(Clip());
     RunEdit(dialog, record, [&] {
         ASSERT_TRUE(Playing(dialog));
         // (600 - 8) * 10 / (838 - 17): the bar's own thumb goes to 7 s and the release seeks there.
@@ -224,7 +171,7 @@ TEST_F(TrimDialogTest, ClickingThePreviewBarSeeks)
 TEST_F(TrimDialogTest, CrossedMarkersAreRefusedUntilDefault)
 {
     TfrmTrim dialog;
-    TlvFilesRecord record = Record(Clip(), 6 * kSecond, kSecond);
+    TlvFilesRecord record = RecordOf(Clip(), 6 * kSecond, kSecond);
     const bool stored = RunEdit(dialog, record, [&] {
         // Markers at 493 and 575: a click at 540 puts the out-point back to 6 s, on the in-point.
         ClickBar(dialog, "trcPosition", 540);
@@ -250,7 +197,7 @@ TEST_F(TrimDialogTest, CrossedMarkersAreRefusedUntilDefault)
 TEST_F(TrimDialogTest, PlayPauseAndStopDriveThePlayer)
 {
     TfrmTrim dialog;
-    TlvFilesRecord record = Record(Clip(), 4 * kSecond, 2 * kSecond);
+    TlvFilesRecord record = RecordOf(Clip(), 4 * kSecond, 2 * kSecond);
     RunEdit(dialog, record, [&] {
         ASSERT_TRUE(Playing(dialog));
         Click(dialog, "imgbtnpause");
@@ -292,11 +239,11 @@ TEST_F(TrimDialogTest, EveryWayOfClosingEndsThePlayersThreads)
     };
     // One dialog for every use, as the main window keeps it.
     TfrmTrim dialog;
-    TlvFilesRecord warmUp = Record(Clip());
+    TlvFilesRecord warmUp = RecordOf(Clip());
     RunEdit(dialog, warmUp, [&] { Playing(dialog); }); // libraries and the window system start their own
     const size_t idle = ThreadCount();
     for (const TCase& c : cases) {
-        TlvFilesRecord record = Record(Clip(), 2 * kSecond, 0);
+        TlvFilesRecord record = RecordOf(Clip(), 2 * kSecond, 0);
         const bool stored = RunEdit(dialog, record, [&] {
             EXPECT_TRUE(Playing(dialog)) << c.Name;
             EXPECT_GT(ThreadCount(), idle) << c.Name;
@@ -312,7 +259,7 @@ TEST_F(TrimDialogTest, EveryWayOfClosingEndsThePlayersThreads)
 TEST_F(TrimDialogTest, AFileThatCannotBeOpenedLeavesTheDialogUsable)
 {
     TfrmTrim dialog;
-    TlvFilesRecord missing = Record(Folder->File("missing.mp4"), 3200000, 0);
+    TlvFilesRecord missing = RecordOf(Media->File("missing.mp4"), 3200000, 0);
     const bool stored = RunEdit(dialog, missing, [&] {
         EXPECT_EQ(Text(dialog, "lblPTS"), "");
         EXPECT_EQ(Text(dialog, "edtStart"), "0:00:03");
@@ -329,7 +276,7 @@ TEST_F(TrimDialogTest, AFileThatCannotBeOpenedLeavesTheDialogUsable)
     EXPECT_TRUE(Messages.Texts.empty());
 
     // The same dialog then opens a good file as usual.
-    TlvFilesRecord good = Record(Clip());
+    TlvFilesRecord good = RecordOf(Clip());
     RunEdit(dialog, good, [&] {
         EXPECT_EQ(Text(dialog, "lblPTS"), "0:00:10");
         EXPECT_TRUE(Enabled(dialog, "trcPosition") && Enabled(dialog, "btnDefault") && Enabled(dialog, "imgbtnStop"));
@@ -339,7 +286,7 @@ TEST_F(TrimDialogTest, AFileThatCannotBeOpenedLeavesTheDialogUsable)
 TEST_F(TrimDialogTest, AFileShorterThanASecondIsKeptWhole)
 {
     TfrmTrim dialog;
-    TlvFilesRecord record = Record(Blip(), kSecond, 2 * kSecond);
+    TlvFilesRecord record = RecordOf(Blip(), kSecond, 2 * kSecond);
     const bool stored = RunEdit(dialog, record, [&] {
         EXPECT_EQ(Text(dialog, "lblPTS"), "0:00:00");
         ClickBar(dialog, "trcPosition", 600);

@@ -1,12 +1,10 @@
 #include "editing/WinWaterMark.h"
 
-#include "core/MessageService.h"
-#include "editing/Tracker2.h"
+#include "editing/TrackBar.h"
 #include "editing/WatermarkArt.h"
 #include "editing/WatermarkStage.h"
+#include "tests/editing/PlayerDialogTestSupport.h"
 #include "tests/support/MediaGenerator.h"
-#include "tests/support/QtDialogTestSupport.h"
-#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,29 +15,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-class TMessageLog : public TMessageService {
-public:
-    TMsgResult Show(const std::string&, const std::string& text, TMsgIcon, unsigned) override
-    {
-        Texts.push_back(text);
-        return TMsgResult::Ok;
-    }
-    std::vector<std::string> Texts;
-};
 
 TWmRec StoredText(const std::string& text, int left, int top, int alpha)
 {
@@ -56,63 +41,30 @@ TWmRec StoredText(const std::string& text, int left, int top, int alpha)
     return item;
 }
 
-class WatermarkDialogTest : public ::testing::Test {
+class WatermarkDialogTest : public TPlayerDialogTest<TfrmWaterMark> {
 protected:
-    static void SetUpTestSuite()
+    void MakeSuiteMedia() override
     {
-        Media = new TTempDir;
-        TMediaRecipe clip;
-        clip.Width = 640;
-        clip.Height = 480;
-        clip.Duration = 6;
-        MakeMedia(clip, Media->File("clip.mp4"));
+        MakeMedia(Video(640, 480, 6), Media->File("clip.mp4"));
         std::ofstream(Media->File("broken.mp4")) << "not a media file at all";
         QImage logo(48, 32, QImage::Format_ARGB32);
         logo.fill(QColor(0, 200, 0, 200));
         logo.save(QString::fromStdString(Media->File("logo.png")));
     }
-    static void TearDownTestSuite()
-    {
-        delete Media;
-        Media = nullptr;
-    }
 
     void SetUp() override
     {
-        SetMessageService(&Messages);
-        Settings = Folder.File("settings.ini");
+        TPlayerDialogTest::SetUp();
         Record.SourceFile = Media->File("clip.mp4");
         Record.DurationSec = 6;
     }
-    void TearDown() override { SetMessageService(nullptr); }
 
-    // Runs the dialog for Record; the steps run once it is up, and it is cancelled if they leave it open.
-    bool Edit(const std::function<void()>& steps)
+    void Prepare(TfrmWaterMark& dialog) override
     {
-        TfrmWaterMark dialog;
-        Dialog = &dialog;
         dialog.ChooseImageFile = [this] { return ImageToChoose; };
-        QTimer::singleShot(0, &dialog, [&] {
-            steps();
-            if (dialog.isVisible())
-                dialog.reject();
-        });
-        const bool stored = dialog.Edit(Record, Settings);
-        Dialog = nullptr;
-        EXPECT_FALSE(dialog.isVisible());
-        return stored;
     }
 
-    template <typename T>
-    T* Control(const char* name) const
-    {
-        return NamedChild<T>(*Dialog, name);
-    }
     void Click(const char* name) const { QTest::mouseClick(Control<QPushButton>(name), Qt::LeftButton); }
-    bool WaitPlaying() const
-    {
-        return QTest::qWaitFor([this] { return Control<QToolButton>("imgbtnpause")->isEnabled(); }, 15000);
-    }
     QListWidget& List() const { return *Control<QListWidget>("lsbox"); }
     std::vector<std::string> Rows() const
     {
@@ -137,16 +89,8 @@ protected:
         send(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
     }
 
-    static TTempDir* Media;
-    TTempDir Folder;
-    std::string Settings;
-    TlvFilesRecord Record;
-    TMessageLog Messages;
-    TfrmWaterMark* Dialog = nullptr;
     std::string ImageToChoose;
 };
-
-TTempDir* WatermarkDialogTest::Media = nullptr;
 
 TEST_F(WatermarkDialogTest, ATextAddedEditedMovedAndKeptByOk)
 {

@@ -22,6 +22,19 @@ grep -q 'core/Keys.h:4: includes "app/Window.h"' "$tree/report" ||
     { echo "FAIL: the report does not name the file, line and include"; exit 1; }
 
 printf '#pragma once\n' > "$tree/core/Keys.h"
+# The command line builds on the join's room, never on the window program's.
+mkdir -p "$tree/join" "$tree/cli"
+printf '#pragma once\n' > "$tree/join/Run.h"
+printf '#include "join/Run.h"\n' > "$tree/cli/Commands.cpp"
+python3 "$checker" "$tree" || { echo "FAIL: the command line may not include the join's room"; exit 1; }
+printf '#include "join/Run.h"\n#include "app/Window.h"\n' > "$tree/cli/Commands.cpp"
+if python3 "$checker" "$tree" 2> "$tree/report"; then
+    echo "FAIL: the command line included the window program and passed"; exit 1
+fi
+grep -q 'cli/Commands.cpp:2: includes "app/Window.h"' "$tree/report" ||
+    { echo "FAIL: the command line's include of the window program is not named"; exit 1; }
+rm "$tree/cli/Commands.cpp"
+
 mkdir -p "$tree/tools"
 printf 'int main() { return 0; }\n' > "$tree/tools/extra.cpp"
 if python3 "$checker" "$tree" 2> "$tree/report"; then

@@ -1,4 +1,4 @@
-#include "engine/conversion/FFmpegVCL.h"
+#include "engine/conversion/ConversionComponent.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "engine/ffmpeg/FFmpegLogger.h"
 #include "engine/hooks/Bitmap24.h"
