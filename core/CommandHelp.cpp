@@ -138,7 +138,8 @@ TProgramHelp MakeCliHelp()
         {"EXIT STATUS",
          "",
          {{"0", "Every file was handled."},
-          {"1", "One or more files failed: could not be read, measured or joined."},
+          {"1", "One or more files failed: could not be read, measured or joined. A join that fails leaves "
+                 "nothing under the output's name."},
           {"2", "A usage error: an unknown command or option, or a missing or wrong value."},
           {"130", "The join was stopped by Ctrl+C or SIGTERM; the output holds what was converted so far."}}},
         SettingsFiles(),

@@ -271,7 +271,7 @@ void TCustomFFmpeg::RunConversion()
     try {
         conversion.Run();
     } catch (...) {
-        // Leave a playable file where the header is already written.
+        // The stages stop and the file is closed; a failed run's output goes when the files are released.
         try {
             conversion.Finish(true);
         } catch (...) {

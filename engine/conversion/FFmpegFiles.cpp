@@ -197,7 +197,7 @@ void TCustomFFmpeg::TOutputFile::Close()
     }
 }
 
-bool TCustomFFmpeg::TOutputFile::Finish(std::string& error)
+bool TCustomFFmpeg::TOutputFile::Finish(bool runFailed, std::string& error)
 {
     const bool unusable = HeaderWritten && !TrailerWritten;
     Close();
@@ -208,9 +208,10 @@ bool TCustomFFmpeg::TOutputFile::Finish(std::string& error)
     struct stat entry {};
     if (::stat(PartName.c_str(), &entry) != 0)
         return true;
-    // An output nothing was written to, or one no player could open, goes; an earlier file of the
+    // An output nothing was written to, one no player could open, or the part a failed run wrote
+    // goes: nothing under the output's name looks finished when it is not. An earlier file of the
     // name stays as it was.
-    if (entry.st_size == 0 || unusable) {
+    if (entry.st_size == 0 || unusable || runFailed) {
         ::unlink(PartName.c_str());
         return true;
     }
@@ -835,7 +836,7 @@ void TCustomFFmpeg::ReleaseFiles()
     std::string failure;
     for (auto& output : m_Outputs) {
         std::string error;
-        if (!output->Finish(error))
+        if (!output->Finish(m_ExceptionRaised, error))
             failure = error;
     }
     m_Outputs.clear();

@@ -79,9 +79,9 @@ struct TCustomFFmpeg::TOutputFile {
     bool HeaderWritten = false;
     bool TrailerWritten = false;
 
-    // Closes the file: a usable output takes its name, anything else goes. False with the reason
-    // when a finished output could not take its name.
-    bool Finish(std::string& error);
+    // Closes the file: a usable output of a run that did not fail takes its name, anything else
+    // goes. False with the reason when a finished output could not take its name.
+    bool Finish(bool runFailed, std::string& error);
     ~TOutputFile();
 
 private:

@@ -457,16 +457,20 @@ TEST_F(FFmpegVCLTest, ProgressRunsInTheMainThreadAndItsErrorEndsTheTask)
         EXPECT_EQ(call.second, std::this_thread::get_id());
 }
 
-TEST_F(FFmpegVCLTest, RealTaskConvertsAndItsProbeLetsGoOfTheClosedInput)
+// A small clip in the folder, named as given.
+std::string MakeSmallClip(const test::TTempDir& folder, const std::string& name, double seconds)
 {
-    test::TTempDir folder;
     test::TMediaRecipe clip;
     clip.Width = 160;
     clip.Height = 120;
-    clip.Duration = 0.2;
-    test::MakeMedia(clip, folder.File("in.avi"));
+    clip.Duration = seconds;
+    test::MakeMedia(clip, folder.File(name));
+    return folder.File(name);
+}
 
-    TFFmpegVCL vcl;
+// Runs the component's one task on its own thread and returns the task's end and the final one.
+std::vector<TTerminateInfo> RunToTheEnd(TFFmpegVCL& vcl)
+{
     std::mutex lock;
     std::condition_variable ended;
     std::vector<TTerminateInfo> events;
@@ -475,20 +479,47 @@ TEST_F(FFmpegVCLTest, RealTaskConvertsAndItsProbeLetsGoOfTheClosedInput)
         events.push_back(info);
         ended.notify_all();
     };
-    const int task = vcl.AddTask(folder.File("in.avi"));
+    vcl.StartTask(1);
+    std::unique_lock guard(lock);
+    EXPECT_TRUE(ended.wait_for(guard, 10s, [&] { return events.size() == 2; }));
+    return events;
+}
+
+TEST_F(FFmpegVCLTest, RealTaskConvertsAndItsProbeLetsGoOfTheClosedInput)
+{
+    test::TTempDir folder;
+    TFFmpegVCL vcl;
+    const int task = vcl.AddTask(MakeSmallClip(folder, "in.avi", 0.2));
     ASSERT_EQ(task, 0) << vcl.LastError();
     ASSERT_NE(vcl.InputProbe(task, 0), nullptr);
     EXPECT_EQ(vcl.InputProbe(task, 0)->VideoStreamCount(), 1);
     ASSERT_TRUE(vcl.SetOutputFile(task, folder.File("out.avi"))) << vcl.LastError();
-    vcl.StartTask(1);
-    {
-        std::unique_lock guard(lock);
-        ASSERT_TRUE(ended.wait_for(guard, 10s, [&] { return events.size() == 2; }));
-    }
+    const std::vector<TTerminateInfo> events = RunToTheEnd(vcl);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_TRUE(events[0].Finished) << events[0].ExceptionMsg;
     EXPECT_EQ(events[1].TaskIndex, -1);
     EXPECT_GT(std::filesystem::file_size(folder.File("out.avi")), 0u);
     EXPECT_EQ(vcl.InputProbe(task, 0)->StreamCount(), -1);
+    vcl.ClearTasks();
+}
+
+// A run that fails once its output is begun, in a container that could be closed as if whole, leaves
+// nothing under the output's name and no part beside it.
+TEST_F(FFmpegVCLTest, ARunThatFailsMidwayLeavesNoOutput)
+{
+    test::TTempDir folder;
+    TFFmpegVCL vcl;
+    vcl.OnProgress = [](TCustomFFmpegVCL*, PProgressInfo) { throw FFmpegException("the disk went away"); };
+    ASSERT_EQ(vcl.AddTask(MakeSmallClip(folder, "in.mkv", 1.0)), 0) << vcl.LastError();
+    ASSERT_TRUE(vcl.SetOutputFile(0, folder.File("out.mkv"))) << vcl.LastError();
+    const std::vector<TTerminateInfo> events = RunToTheEnd(vcl);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0].ExceptionRaised);
+    EXPECT_EQ(events[0].ExceptionMsg, "the disk went away");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"in.mkv"});
     vcl.ClearTasks();
 }
 
