@@ -73,7 +73,9 @@ TWorkerState RunWithPriority(const TTempDir& work, const std::string& clip, int 
                                messages, run));
     engine.StartTask(1);
     std::unique_lock guard(lock);
-    EXPECT_TRUE(ended.wait_for(guard, std::chrono::seconds(30), [&] { return finished; }));
+    // A worker at idle priority runs only when the cores are free: while a build keeps both busy, its
+    // short run can take a minute.
+    EXPECT_TRUE(ended.wait_for(guard, std::chrono::minutes(5), [&] { return finished; }));
     EXPECT_TRUE(seen) << "no progress report from the worker";
     return state;
 }
