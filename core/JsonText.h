@@ -13,6 +13,8 @@ namespace tarnwick {
 // The length of the UTF-8 sequence at text[i]; 0 when the bytes there are not one (overlong forms and
 // surrogates are not).
 size_t Utf8SequenceLength(std::string_view text, size_t i);
+// Appends a code point (at most U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, uint32_t code);
 // A string, quoted; quotes, backslashes and control characters escaped, and bytes
 // that are not UTF-8 (a file name may hold any) written as U+FFFD.
 std::string JsonString(const std::string& text);
