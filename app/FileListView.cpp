@@ -1,10 +1,10 @@
 #include "app/FileListView.h"
 
-#include "join/FileQueue.h"
 #include "app/QtFileNames.h"
-#include "join/RunEdits.h"
 #include "core/MessageService.h"
 #include "engine/common/ProgramFolder.h"
+#include "join/FileQueue.h"
+#include "join/RunEdits.h"
 #include "ui/FocusMark.h"
 #include "ui/Icons.h"
 

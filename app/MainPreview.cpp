@@ -1,6 +1,5 @@
 #include "app/MainPreview.h"
 
-#include "join/FileQueue.h"
 #include "app/SnapshotFiles.h"
 #include "core/DesktopShell.h"
 #include "core/GlobalObject.h"
@@ -10,6 +9,7 @@
 #include "editing/PlayerControls.h"
 #include "editing/TrackBar.h"
 #include "engine/common/ProgramFolder.h"
+#include "join/FileQueue.h"
 #include "media/PlayerView.h"
 #include "ui/Icons.h"
 

@@ -1,11 +1,11 @@
 #include "app/Preferences.h"
 
-#include "join/EvenLoudness.h"
-#include "join/FolderRules.h"
-#include "join/JoinTransitions.h"
 #include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "core/SettingsKeys.h"
+#include "join/EvenLoudness.h"
+#include "join/FolderRules.h"
+#include "join/JoinTransitions.h"
 
 #include <algorithm>
 #include <filesystem>

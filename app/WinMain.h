@@ -1,16 +1,16 @@
 #pragma once
 
-#include "join/ConversionRun.h"
-#include "join/FileQueue.h"
-#include "join/JoinTransitions.h"
-#include "join/ListSession.h"
 #include "app/LoudnessProgress.h"
-#include "join/MediaAdder.h"
 #include "app/WindowDrag.h"
 #include "core/FileReplace.h"
 #include "core/IniFile.h"
 #include "core/ListDocument.h"
 #include "engine/conversion/ConversionComponent.h"
+#include "join/ConversionRun.h"
+#include "join/FileQueue.h"
+#include "join/JoinTransitions.h"
+#include "join/ListSession.h"
+#include "join/MediaAdder.h"
 
 #include <QImage>
 #include <QPoint>

@@ -3,7 +3,6 @@
 // item on every frame, and has Debian's ffmpeg program do the same join with
 // drawtext and overlay, in alternating runs. Prints wall and CPU time of each
 // and the ratios (with watermarks / without; ours / ffmpeg).
-#include "join/RunEdits.h"
 #include "bench/BenchClips.h"
 #include "bench/BenchRun.h"
 #include "editing/Watermark.h"
@@ -11,6 +10,7 @@
 #include "engine/conversion/ConversionComponent.h"
 #include "engine/ffmpeg/EngineRuntime.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
+#include "join/RunEdits.h"
 
 #include <QColor>
 #include <QGuiApplication>

@@ -6,7 +6,6 @@
 #include "engine/probe/AVProbe.h"
 #include "engine/probe/LoudnessScan.h"
 
-#include "join/ConversionRun.h"
 #include "catalogue/FormatCatalogue.h"
 #include "cli/EditArguments.h"
 #include "cli/JsonReports.h"
@@ -18,6 +17,7 @@
 #include "engine/common/TextRoutines.h"
 #include "engine/conversion/ConversionComponent.h"
 #include "engine/options/OptionRecords.h"
+#include "join/ConversionRun.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,15 +1,15 @@
 #include "join/ConversionRun.h"
 
-#include "join/FileQueue.h"
-#include "join/JoinTransitions.h"
 #include "catalogue/FormatCatalogue.h"
 #include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "core/SettingsKeys.h"
-#include "engine/conversion/CopyJoin.h"
-#include "engine/conversion/ConversionComponent.h"
-#include "engine/probe/AVProbe.h"
 #include "engine/common/TextRoutines.h"
+#include "engine/conversion/ConversionComponent.h"
+#include "engine/conversion/CopyJoin.h"
+#include "engine/probe/AVProbe.h"
+#include "join/FileQueue.h"
+#include "join/JoinTransitions.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/MessageService.h"
+#include "core/TaskRecord.h"
+#include "engine/conversion/FFmpegTask.h"
 #include "join/EvenLoudness.h"
 #include "join/OutputOptions.h"
 #include "join/RunEdits.h"
 #include "join/SizeLimit.h"
-#include "core/MessageService.h"
-#include "core/TaskRecord.h"
-#include "engine/conversion/FFmpegTask.h"
 
 #include <chrono>
 #include <map>

@@ -1,10 +1,10 @@
 #include "join/ListSession.h"
 
-#include "join/FileQueue.h"
 #include "catalogue/FormatCatalogue.h"
-#include "core/IniFile.h"
 #include "core/FileReplace.h"
+#include "core/IniFile.h"
 #include "core/SettingsKeys.h"
+#include "join/FileQueue.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "join/RunEdits.h"
 
-#include "join/JoinTransitions.h"
 #include "catalogue/FormatCatalogue.h"
 #include "core/IniFile.h"
 #include "engine/common/TextRoutines.h"
 #include "engine/conversion/ConversionComponent.h"
 #include "engine/conversion/PictureFit.h"
+#include "join/JoinTransitions.h"
 
 #include <algorithm>
 #include <map>

@@ -1,9 +1,9 @@
 #include "MainWindowDriver.h"
 
-#include "join/FileQueue.h"
 #include "app/WinProgress.h"
 #include "core/IniFile.h"
 #include "editing/WatermarkArt.h"
+#include "join/FileQueue.h"
 #include "tests/support/MediaChecks.h"
 
 #include <QCheckBox>

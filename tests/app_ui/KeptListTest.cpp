@@ -1,10 +1,10 @@
 #include "MainWindowDriver.h"
 
-#include "join/ListSession.h"
 #include "catalogue/FormatCatalogue.h"
 #include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "core/ListDocument.h"
+#include "join/ListSession.h"
 #include "tests/support/TempDir.h"
 
 #include <QLineEdit>

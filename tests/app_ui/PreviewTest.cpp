@@ -1,8 +1,8 @@
 #include "MainWindowDriver.h"
 
-#include "join/FileQueue.h"
 #include "core/IniFile.h"
 #include "editing/TrackBar.h"
+#include "join/FileQueue.h"
 #include "media/PlayerView.h"
 
 #include <QLabel>

@@ -3,8 +3,8 @@
 // catalogue tests' table; ffprobe is the judge.
 #include "catalogue/FormatCatalogue.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
-#include "tests/join/ProfileRun.h"
 #include "tests/catalogue/DeviceLimits.h"
+#include "tests/join/ProfileRun.h"
 #include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"

@@ -1,9 +1,9 @@
 // The shared Browse procedure and the mount-table rules of the folder chooser.
-#include "join/FolderRules.h"
 #include "core/GlobalObject.h"
 #include "core/IniFile.h"
 #include "core/MessageService.h"
 #include "engine/common/TextRoutines.h"
+#include "join/FolderRules.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "core/IniFile.h"
 #include "join/FileQueue.h"
 #include "join/ListSession.h"
-#include "core/IniFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

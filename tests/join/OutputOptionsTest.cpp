@@ -1,5 +1,5 @@
-#include "join/OutputOptions.h"
 #include "core/MessageService.h"
+#include "join/OutputOptions.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

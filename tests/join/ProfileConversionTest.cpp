@@ -2,11 +2,11 @@
 // file that an independent reader (Debian's ffprobe/ffmpeg) finds as the
 // profile states. Each profile writes one line of the results table into
 // profile-results/<code>.txt of the build tree.
-#include "join/ConversionRun.h"
 #include "catalogue/FormatCatalogue.h"
 #include "core/IniFile.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "engine/options/CodecNames.h"
+#include "join/ConversionRun.h"
 #include "tests/join/ProfileRun.h"
 #include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"

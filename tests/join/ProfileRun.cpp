@@ -1,10 +1,10 @@
 #include "tests/join/ProfileRun.h"
 
-#include "join/ConversionRun.h"
 #include "catalogue/FormatCatalogue.h"
 #include "core/IniFile.h"
 #include "core/MessageService.h"
 #include "engine/conversion/ConversionComponent.h"
+#include "join/ConversionRun.h"
 
 #include <filesystem>
 #include <vector>

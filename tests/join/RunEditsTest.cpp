@@ -1,5 +1,5 @@
-#include "join/RunEdits.h"
 #include "engine/conversion/ConversionComponent.h"
+#include "join/RunEdits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Adding files (probing off the window's thread) and setting up Start,
 // without widgets.
-#include "join/ConversionRun.h"
-#include "join/FileQueue.h"
-#include "join/MediaAdder.h"
 #include "core/IniFile.h"
 #include "engine/conversion/ConversionComponent.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
+#include "join/ConversionRun.h"
+#include "join/FileQueue.h"
+#include "join/MediaAdder.h"
 #include "tests/support/MediaChecks.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/PhoneClips.h"

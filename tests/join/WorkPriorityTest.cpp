@@ -1,9 +1,9 @@
 // The stored work priority reaches the thread that converts.
-#include "join/ConversionRun.h"
-#include "join/FileQueue.h"
 #include "core/IniFile.h"
 #include "engine/conversion/ConversionComponent.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
+#include "join/ConversionRun.h"
+#include "join/FileQueue.h"
 #include "tests/support/MediaGenerator.h"
 #include "tests/support/TempDir.h"
 

@@ -1,7 +1,7 @@
+#include "engine/conversion/ConversionComponent.h"
 #include "engine/conversion/CopyJoin.h"
 #include "engine/conversion/FFmpegFiles.h"
 #include "engine/conversion/FFmpegTask.h"
-#include "engine/conversion/ConversionComponent.h"
 #include "engine/ffmpeg/FFmpegLoader.h"
 #include "engine/ffmpeg/FFmpegLogger.h"
 #include "engine/options/OptionRecords.h"
